@@ -1,0 +1,52 @@
+#include "DecimalText.h"
+
+#include <array>
+#include <charconv>
+#include <cmath>
+
+namespace velmo {
+
+QString decimalText(double value)
+{
+    if (std::isnan(value))
+        return QStringLiteral("NaN");
+    if (std::isinf(value))
+        return value > 0 ? QStringLiteral("Infinity") : QStringLiteral("-Infinity");
+    std::array<char, 64> buf{};
+    const double magnitude = std::fabs(value);
+    // Plain notation in the usual range, exponent notation for very large or very small numbers.
+    const bool plain = magnitude == 0.0 || (magnitude >= 1e-6 && magnitude < 1e21);
+    const auto res = std::to_chars(buf.data(), buf.data() + buf.size(), value,
+                                   plain ? std::chars_format::fixed : std::chars_format::scientific);
+    QString text = QString::fromLatin1(buf.data(), int(res.ptr - buf.data()));
+    if (plain) {
+        if (!text.contains(QLatin1Char('.')))
+            text += QStringLiteral(".0");
+        if (text == QStringLiteral("-0.0") && !std::signbit(value))
+            text = QStringLiteral("0.0");
+    } else {
+        // "1e+21" rather than "1e21", as the stored texts have it.
+        const qsizetype e = text.indexOf(QLatin1Char('e'));
+        if (e >= 0 && text.at(e + 1) != QLatin1Char('-') && text.at(e + 1) != QLatin1Char('+'))
+            text.insert(e + 1, QLatin1Char('+'));
+    }
+    return text;
+}
+
+std::optional<double> parseDecimal(const QString& text)
+{
+    const QByteArray bytes = text.trimmed().toLatin1();
+    if (bytes.isEmpty())
+        return std::nullopt;
+    const char* begin = bytes.constData();
+    const char* end = begin + bytes.size();
+    if (*begin == '+')
+        ++begin;
+    double value = 0;
+    const auto res = std::from_chars(begin, end, value);
+    if (res.ec != std::errc() || res.ptr != end)
+        return std::nullopt;
+    return value;
+}
+
+} // namespace velmo

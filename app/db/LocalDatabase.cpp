@@ -1,0 +1,274 @@
+#include "LocalDatabase.h"
+
+#include "Regexp.h"
+#include "Schema.h"
+
+#include <QDateTime>
+#include <QFileInfo>
+#include <QTimer>
+
+#include <sqlite3.h>
+
+namespace velmo {
+namespace {
+
+constexpr int kBusyTimeoutMs = 10'000;
+
+Result<int> readUserVersion(sql::Connection& conn)
+{
+    auto rows = conn.query(QStringLiteral("PRAGMA user_version;"));
+    if (!rows)
+        return Result<int>::failure(rows.error());
+    if (rows->isEmpty())
+        return 0;
+    return int(std::get<qint64>(rows->first().first()));
+}
+
+// Creates or upgrades the schema inside one write transaction that re-reads the version first, so
+// two connections opening the same file at once cannot both do it.
+Status createOrUpgrade(sql::Connection& conn)
+{
+    if (Status s = conn.exec(QStringLiteral("BEGIN IMMEDIATE;")); !s)
+        return s;
+    auto fail = [&](const QString& error) {
+        (void)conn.exec(QStringLiteral("ROLLBACK;"));
+        return Status::failure(error);
+    };
+    const auto version = readUserVersion(conn);
+    if (!version)
+        return fail(version.error());
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    const QList<schema::TableDef> tables = schema::buildTables(now);
+    QStringList statements;
+    if (*version == 0) {
+        for (const schema::TableDef& t : tables)
+            statements << t.createStatement();
+    } else if (*version >= 2 && *version < schema::kVersion) {
+        // An old file receives every later step too, so it ends with all the current columns.
+        for (int v = *version; v < schema::kVersion; ++v)
+            statements << schema::upgradeStatements(v, tables);
+    }
+    for (const QString& statement : std::as_const(statements))
+        if (Status s = conn.exec(statement); !s)
+            return fail(s.error());
+    if (*version != schema::kVersion)
+        if (Status s = conn.exec(QStringLiteral("PRAGMA user_version = %1;").arg(schema::kVersion)); !s)
+            return fail(s.error());
+    // Indexes speed up the lists; a file whose columns differ (hand-made, version 1) works without them.
+    for (const QString& index : schema::indexStatements()) {
+        (void)conn.exec(QStringLiteral("SAVEPOINT idx;"));
+        if (conn.exec(index))
+            (void)conn.exec(QStringLiteral("RELEASE idx;"));
+        else
+            (void)conn.exec(QStringLiteral("ROLLBACK TO idx; RELEASE idx;"));
+    }
+    if (Status s = conn.exec(QStringLiteral("COMMIT;")); !s)
+        return fail(s.error());
+    return {};
+}
+
+} // namespace
+
+LocalDatabase::LocalDatabase(QString path, QObject* parent) : QObject(parent), m_path(std::move(path)) {}
+
+LocalDatabase::~LocalDatabase() = default;
+
+Status LocalDatabase::open()
+{
+    if (m_openTried)
+        return m_openError.isEmpty() ? Status() : Status::failure(m_openError);
+    m_openTried = true;
+    auto failWith = [&](const QString& reason) {
+        m_conn.close();
+        m_openError = QStringLiteral("The database %1 cannot be used: %2").arg(QFileInfo(m_path).absoluteFilePath(), reason);
+        return Status::failure(m_openError);
+    };
+    if (Status s = m_conn.open(m_path); !s)
+        return failWith(s.error());
+    sqlite3_busy_timeout(m_conn.handle(), kBusyTimeoutMs);
+    // Read the version before anything could write to the file: a file of a newer program, or one
+    // that is not a database at all, is left exactly as it is.
+    const auto version = readUserVersion(m_conn);
+    if (!version)
+        return failWith(version.error());
+    if (*version > schema::kVersion)
+        return failWith(QStringLiteral("it was written by a newer version of the program (database version %1; this "
+                                       "version reads up to %2). Nothing in it was changed.")
+                            .arg(*version)
+                            .arg(schema::kVersion));
+    // WAL with full sync: a committed charge survives a power cut, and readers never block the writer.
+    if (Status s = m_conn.exec(QStringLiteral("PRAGMA journal_mode = WAL; PRAGMA synchronous = FULL;")); !s)
+        return failWith(s.error());
+    registerRegexp(m_conn.handle());
+    if (Status s = createOrUpgrade(m_conn); !s)
+        return failWith(s.error());
+    return {};
+}
+
+sql::Connection* LocalDatabase::connection() { return open() ? &m_conn : nullptr; }
+
+QString LocalDatabase::selectSql(const QString& table, const QStringList& columns, const Query& query) const
+{
+    QString sql = QStringLiteral("SELECT ") + columns.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") + table;
+    if (!query.where.isEmpty())
+        sql += QStringLiteral(" WHERE ") + query.where;
+    if (!query.orderBy.isEmpty()) {
+        QStringList terms;
+        for (const Order& o : query.orderBy)
+            terms << o.column + (o.descending ? QStringLiteral(" DESC") : QStringLiteral(" ASC"));
+        sql += QStringLiteral(" ORDER BY ") + terms.join(QStringLiteral(", "));
+    }
+    if (query.limit >= 0)
+        sql += QStringLiteral(" LIMIT ") + QString::number(query.limit);
+    return sql;
+}
+
+Result<qint64> LocalDatabase::insertValues(const QString& table, const QList<ColumnValue>& values, InsertMode mode)
+{
+    if (Status s = open(); !s)
+        return Result<qint64>::failure(s.error());
+    const schema::TableDef& def = schema::buildTable(table);
+    for (const ColumnValue& v : values)
+        if (std::holds_alternative<std::monostate>(v.value))
+            return Result<qint64>::failure(QStringLiteral(
+                "This column is not nullable and doesn't have a default value. Null fields thus can't be inserted."));
+    for (const schema::ColumnDef& c : def.columns) {
+        if (c.optionalOnInsert())
+            continue;
+        const bool present = std::any_of(values.begin(), values.end(), [&](const ColumnValue& v) { return v.column == c.name; });
+        if (!present)
+            return Result<qint64>::failure(QStringLiteral("This value was required, but isn't present"));
+    }
+    QStringList columns;
+    QStringList marks;
+    QList<sql::Value> args;
+    for (const ColumnValue& v : values) {
+        columns << v.column;
+        marks << QStringLiteral("?");
+        args << v.value;
+    }
+    const QString verb = mode == InsertMode::OrIgnore ? QStringLiteral("INSERT OR IGNORE INTO ") : QStringLiteral("INSERT INTO ");
+    const QString sql = columns.isEmpty() ? verb + table + QStringLiteral(" DEFAULT VALUES")
+                                          : verb + table + QStringLiteral(" (") + columns.join(QStringLiteral(", "))
+            + QStringLiteral(") VALUES (") + marks.join(QStringLiteral(", ")) + QLatin1Char(')');
+    auto changed = m_conn.run(sql, args);
+    if (!changed)
+        return Result<qint64>::failure(changed.error());
+    if (*changed > 0)
+        touched(table);
+    return m_conn.lastInsertId();
+}
+
+Result<int> LocalDatabase::updateValues(const QString& table, const QList<ColumnValue>& values, const QString& where,
+                                        const QList<sql::Value>& args)
+{
+    if (Status s = open(); !s)
+        return Result<int>::failure(s.error());
+    if (values.isEmpty())
+        return 0;
+    QStringList sets;
+    QList<sql::Value> all;
+    for (const ColumnValue& v : values) {
+        sets << v.column + QStringLiteral(" = ?");
+        all << v.value;
+    }
+    all << args;
+    QString sql = QStringLiteral("UPDATE ") + table + QStringLiteral(" SET ") + sets.join(QStringLiteral(", "));
+    if (!where.isEmpty())
+        sql += QStringLiteral(" WHERE ") + where;
+    auto changed = m_conn.run(sql, all);
+    if (changed && *changed > 0)
+        touched(table);
+    return changed;
+}
+
+Result<int> LocalDatabase::remove(const QString& table, const QString& where, const QList<sql::Value>& args)
+{
+    if (Status s = open(); !s)
+        return Result<int>::failure(s.error());
+    QString sql = QStringLiteral("DELETE FROM ") + table;
+    if (!where.isEmpty())
+        sql += QStringLiteral(" WHERE ") + where;
+    auto changed = m_conn.run(sql, args);
+    if (changed && *changed > 0)
+        touched(table);
+    return changed;
+}
+
+Status LocalDatabase::transaction(const std::function<Status()>& body)
+{
+    if (Status s = open(); !s)
+        return s;
+    const QString savepoint = QStringLiteral("velmo_%1").arg(m_depth);
+    const bool outermost = m_depth == 0;
+    if (Status s = m_conn.exec(outermost ? QStringLiteral("BEGIN IMMEDIATE;") : QStringLiteral("SAVEPOINT %1;").arg(savepoint)); !s)
+        return s;
+    ++m_depth;
+    Status result = body();
+    --m_depth;
+    if (result) {
+        const Status committed =
+            m_conn.exec(outermost ? QStringLiteral("COMMIT;") : QStringLiteral("RELEASE %1;").arg(savepoint));
+        if (committed) {
+            if (outermost)
+                notify(std::exchange(m_pending, {}));
+            return result;
+        }
+        result = committed;
+    }
+    if (outermost) {
+        (void)m_conn.exec(QStringLiteral("ROLLBACK;"));
+        m_pending.clear();
+    } else {
+        (void)m_conn.exec(QStringLiteral("ROLLBACK TO %1; RELEASE %1;").arg(savepoint));
+    }
+    return result;
+}
+
+void LocalDatabase::touched(const QString& table)
+{
+    if (m_depth > 0)
+        m_pending.insert(table);
+    else
+        notify({table});
+}
+
+void LocalDatabase::notify(const QSet<QString>& tables)
+{
+    if (tables.isEmpty())
+        return;
+    bool any = false;
+    for (const QPointer<LiveQuery>& live : std::as_const(m_live)) {
+        if (live && tables.contains(live->table())) {
+            live->setDirty(true);
+            any = true;
+        }
+    }
+    if (any)
+        scheduleDelivery();
+    emit tablesChanged(QStringList(tables.begin(), tables.end()));
+}
+
+void LocalDatabase::scheduleDelivery()
+{
+    if (m_deliveryQueued)
+        return;
+    m_deliveryQueued = true;
+    QMetaObject::invokeMethod(this, &LocalDatabase::deliverDirty, Qt::QueuedConnection);
+}
+
+void LocalDatabase::deliverDirty()
+{
+    m_deliveryQueued = false;
+    m_live.removeIf([](const QPointer<LiveQuery>& live) { return live.isNull(); });
+    // Copy: a delivery may start or end other watches.
+    const QList<QPointer<LiveQuery>> live = m_live;
+    for (const QPointer<LiveQuery>& q : live) {
+        if (q && q->isDirty()) {
+            q->setDirty(false);
+            q->refresh();
+        }
+    }
+}
+
+} // namespace velmo

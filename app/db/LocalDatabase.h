@@ -1,0 +1,152 @@
+#pragma once
+
+#include "LiveQuery.h"
+#include "Query.h"
+#include "RowForms.h"
+#include "Sqlite.h"
+#include "core/Result.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QSet>
+
+#include <functional>
+
+namespace velmo {
+
+// The desk's database: one SQLite connection to `db.sqlite`, opened at the first query (creating or
+// upgrading the schema), with the data-access operations every screen uses and the live queries
+// that keep lists current. Lives on the thread that created it.
+class LocalDatabase : public QObject {
+    Q_OBJECT
+public:
+    explicit LocalDatabase(QString path, QObject* parent = nullptr);
+    ~LocalDatabase() override;
+
+    const QString& path() const { return m_path; }
+    // Opens the file if it is not open yet. A failure (not a database, a newer version, cannot be
+    // created) is kept: every later operation fails with the same text.
+    Status open();
+    // The open connection, for backup and measurements; null when opening failed.
+    sql::Connection* connection();
+
+    template <TableRow R>
+    Result<QList<R>> get(const Query& query = {});
+    // Exactly one row; a failure for none or several.
+    template <TableRow R>
+    Result<R> getSingle(const Query& query);
+
+    template <TableRow C>
+    Result<qint64> insert(const C& change, InsertMode mode = InsertMode::Plain)
+    {
+        return insertValues(QString::fromLatin1(C::kTable), presentColumns(change), mode);
+    }
+    Result<qint64> insertValues(const QString& table, const QList<ColumnValue>& values, InsertMode mode);
+
+    // The rows matching `where` get the present fields of `change`. Yields the number of rows changed.
+    template <TableRow C>
+    Result<int> update(const C& change, const QString& where, const QList<sql::Value>& args = {})
+    {
+        return updateValues(QString::fromLatin1(C::kTable), presentColumns(change), where, args);
+    }
+    Result<int> updateValues(const QString& table, const QList<ColumnValue>& values, const QString& where,
+                             const QList<sql::Value>& args);
+    Result<int> remove(const QString& table, const QString& where, const QList<sql::Value>& args = {});
+
+    // Runs `body` as one transaction: committed when it succeeds, rolled back (and the failure passed
+    // on) when it fails. Nests as a savepoint. Live queries re-deliver after the outermost commit only.
+    Status transaction(const std::function<Status()>& body);
+    bool inTransaction() const { return m_depth > 0; }
+
+    // Watches a select. The first result arrives on the next turn of the event loop.
+    template <TableRow R>
+    LiveQuery* watch(const Query& query, QObject* context, std::function<void(const Result<QList<R>>&)> onResult);
+
+    QString selectSql(const QString& table, const QStringList& columns, const Query& query) const;
+
+signals:
+    // After a committed write, with the tables it touched.
+    void tablesChanged(const QStringList& tables);
+
+private:
+    template <TableRow R>
+    Result<QList<R>> runSelect(const QString& sql, const QList<sql::Value>& args);
+    void touched(const QString& table);
+    void notify(const QSet<QString>& tables);
+    void scheduleDelivery();
+    void deliverDirty();
+
+    QString m_path;
+    sql::Connection m_conn;
+    bool m_openTried = false;
+    QString m_openError;
+    int m_depth = 0;
+    QSet<QString> m_pending;     // tables written inside the open transaction
+    bool m_deliveryQueued = false;
+    QList<QPointer<LiveQuery>> m_live;
+};
+
+template <TableRow R>
+Result<QList<R>> LocalDatabase::runSelect(const QString& sql, const QList<sql::Value>& args)
+{
+    if (Status s = open(); !s)
+        return Result<QList<R>>::failure(s.error());
+    auto stmt = m_conn.prepare(sql);
+    if (!stmt)
+        return Result<QList<R>>::failure(stmt.error());
+    sql::Statement st = *stmt;
+    st.bindAll(args);
+    QList<R> rows;
+    int rc;
+    while ((rc = st.step()) == 100 /* SQLITE_ROW */) {
+        auto row = readRow<R>(st);
+        if (!row) {
+            st.reset();
+            return Result<QList<R>>::failure(
+                QStringLiteral("A row of table %1 holds an empty value in a required column.").arg(QString::fromLatin1(R::kTable)));
+        }
+        rows.append(std::move(*row));
+    }
+    if (rc != 101 /* SQLITE_DONE */) {
+        const QString error = m_conn.lastError();
+        st.reset();
+        return Result<QList<R>>::failure(error);
+    }
+    st.reset();
+    return rows;
+}
+
+template <TableRow R>
+Result<QList<R>> LocalDatabase::get(const Query& query)
+{
+    return runSelect<R>(selectSql(QString::fromLatin1(R::kTable), columnNames<R>(), query), query.args);
+}
+
+template <TableRow R>
+Result<R> LocalDatabase::getSingle(const Query& query)
+{
+    auto rows = get<R>(query);
+    if (!rows)
+        return Result<R>::failure(rows.error());
+    if (rows->size() != 1)
+        return Result<R>::failure(rows->isEmpty() ? QStringLiteral("No row matches.")
+                                                  : QStringLiteral("More than one row matches."));
+    return rows->first();
+}
+
+template <TableRow R>
+LiveQuery* LocalDatabase::watch(const Query& query, QObject* context,
+                                std::function<void(const Result<QList<R>>&)> onResult)
+{
+    const QString table = QString::fromLatin1(R::kTable);
+    const QString sql = selectSql(table, columnNames<R>(), query);
+    auto* live = new LiveQuery(
+        table, [this, sql, args = query.args, onResult = std::move(onResult)] { onResult(runSelect<R>(sql, args)); },
+        context);
+    m_live.append(live);
+    live->setDirty(true);
+    scheduleDelivery();
+    return live;
+}
+
+} // namespace velmo

@@ -1,0 +1,12 @@
+#pragma once
+
+struct sqlite3;
+
+namespace velmo {
+
+// Registers regexp(pattern, value[, flags]) on a connection, so that `value REGEXP pattern` works.
+// Case-insensitive and matching anywhere in the value; flags 1 makes it case-sensitive. A pattern
+// that is not a valid regular expression makes the query fail.
+void registerRegexp(sqlite3* db);
+
+} // namespace velmo

@@ -1,0 +1,187 @@
+#include "Schema.h"
+
+#include "DefaultPasswordHash.h"
+
+#include <QRegularExpression>
+#include <QSet>
+
+namespace velmo::schema {
+namespace {
+
+ColumnDef col(const char* name, const char* type, QString defaultValue = {}, QString constraint = {})
+{
+    return {QString::fromLatin1(name), QString::fromLatin1(type), std::move(defaultValue), std::move(constraint)};
+}
+ColumnDef idColumn() { return col("id", "INTEGER", {}, QStringLiteral("PRIMARY KEY AUTOINCREMENT")); }
+ColumnDef boolColumn(const char* name, const char* defaultValue = nullptr)
+{
+    return col(name, "INTEGER", defaultValue ? QString::fromLatin1(defaultValue) : QString(),
+               QStringLiteral("CHECK (%1 IN (0, 1))").arg(QString::fromLatin1(name)));
+}
+
+bool isKeyword(const QString& name)
+{
+    static const QSet<QString> keywords = {
+        QStringLiteral("ADD"),    QStringLiteral("ALL"),    QStringLiteral("AND"),    QStringLiteral("AS"),
+        QStringLiteral("BY"),     QStringLiteral("CHECK"),  QStringLiteral("COLUMN"), QStringLiteral("CREATE"),
+        QStringLiteral("DEFAULT"), QStringLiteral("DELETE"), QStringLiteral("FROM"),  QStringLiteral("GROUP"),
+        QStringLiteral("IN"),     QStringLiteral("INDEX"),  QStringLiteral("INSERT"), QStringLiteral("KEY"),
+        QStringLiteral("NOT"),    QStringLiteral("NULL"),   QStringLiteral("OR"),     QStringLiteral("ORDER"),
+        QStringLiteral("PRIMARY"), QStringLiteral("SELECT"), QStringLiteral("SET"),   QStringLiteral("TABLE"),
+        QStringLiteral("TO"),     QStringLiteral("UPDATE"), QStringLiteral("VALUES"), QStringLiteral("WHERE")};
+    return keywords.contains(name.toUpper());
+}
+
+} // namespace
+
+QString textLiteral(const QString& text)
+{
+    QString escaped = text;
+    escaped.replace(QLatin1Char('\''), QStringLiteral("''"));
+    return QLatin1Char('\'') + escaped + QLatin1Char('\'');
+}
+
+QString quoteIdentifier(const QString& name)
+{
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9_]+$"));
+    if (plain.match(name).hasMatch() && !isKeyword(name))
+        return name;
+    QString escaped = name;
+    escaped.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + escaped + QLatin1Char('"');
+}
+
+QString ColumnDef::definition() const
+{
+    QString text = quoteIdentifier(name) + QLatin1Char(' ') + sqlType + QStringLiteral(" NOT NULL");
+    if (!defaultValue.isEmpty())
+        text += QStringLiteral(" DEFAULT ") + defaultValue;
+    if (!constraint.isEmpty())
+        text += QLatin1Char(' ') + constraint;
+    return text;
+}
+
+QString TableDef::createStatement() const
+{
+    QStringList defs;
+    for (const ColumnDef& c : columns)
+        defs << c.definition();
+    QString body = defs.join(QStringLiteral(", "));
+    if (!primaryKey.isEmpty()) {
+        QStringList keys;
+        for (const QString& k : primaryKey)
+            keys << quoteIdentifier(k);
+        body += QStringLiteral(", PRIMARY KEY (") + keys.join(QStringLiteral(", ")) + QLatin1Char(')');
+    }
+    return QStringLiteral("CREATE TABLE IF NOT EXISTS ") + quoteIdentifier(name) + QStringLiteral(" (") + body
+        + QStringLiteral(");");
+}
+
+const ColumnDef* TableDef::column(QStringView columnName) const
+{
+    for (const ColumnDef& c : columns)
+        if (c.name == columnName)
+            return &c;
+    return nullptr;
+}
+
+QList<TableDef> tables(const QString& timerPasswordDefault, qint64 createdAtSeconds)
+{
+    const QString created = QString::number(createdAtSeconds);
+    const QString zeroText = QStringLiteral("'0.0'");
+    const QString owingText = QStringLiteral("'00.00'");
+    return {
+        {QStringLiteral("console"),
+         {idColumn(), col("name", "TEXT"), col("added_date", "INTEGER"), col("status", "TEXT"), col("console_type", "TEXT")},
+         {}},
+        {QStringLiteral("console_type"),
+         {idColumn(), col("name", "TEXT"), col("added_date", "INTEGER"), col("thirty_minute", "TEXT"), col("noble", "TEXT"),
+          col("uprising", "TEXT"), col("worrier", "TEXT"), col("master_chief", "TEXT"), col("predator", "TEXT"),
+          col("multiplayer", "TEXT", zeroText), col("microphone", "TEXT", zeroText)},
+         {}},
+        {QStringLiteral("financial"), {idColumn(), col("money", "TEXT"), col("date", "TEXT")}, {}},
+        {QStringLiteral("record"),
+         {idColumn(), col("user", "TEXT"), col("console", "TEXT"), col("time_remaining", "INTEGER"),
+          col("time_purchased", "INTEGER"), col("start_time", "INTEGER"), col("end_time", "INTEGER"),
+          boolColumn("can_delete_record"), col("timer", "TEXT"), col("time_purchased_list", "TEXT"),
+          boolColumn("multiplayer"), boolColumn("mic_support"), boolColumn("time_paused"), boolColumn("time_up"),
+          boolColumn("money_added"), boolColumn("bonus", "0"), col("time_cost", "REAL", QStringLiteral("0.0")),
+          boolColumn("deleted", "0"), col("uid", "TEXT", QStringLiteral("''")), col("photo_url", "TEXT", QStringLiteral("''"))},
+         {}},
+        {QStringLiteral("timer"),
+         {idColumn(), col("name", "TEXT"), col("added_date", "INTEGER"), col("password", "TEXT", textLiteral(timerPasswordDefault))},
+         {}},
+        {QStringLiteral("user"),
+         {idColumn(), col("name", "TEXT"), col("added_date", "INTEGER", created), col("play_time", "INTEGER", QStringLiteral("0")),
+          col("owning", "TEXT", owingText)},
+         {}},
+        {QStringLiteral("online_user"),
+         {col("uid", "TEXT"), col("name", "TEXT"), col("email", "TEXT"), col("photo_url", "TEXT"),
+          col("added_date", "INTEGER", created), col("play_time", "INTEGER", QStringLiteral("0")),
+          col("point", "INTEGER", QStringLiteral("0")), col("owning", "TEXT", owingText)},
+         {QStringLiteral("uid")}},
+    };
+}
+
+QList<TableDef> buildTables(qint64 createdAtSeconds)
+{
+    return tables(QString::fromLatin1(build::kDefaultTimerPasswordHash), createdAtSeconds);
+}
+
+const TableDef& buildTable(QStringView name)
+{
+    // Column lists and defaults other than the creation instant; used to validate inserts.
+    static const QList<TableDef> all = buildTables(0);
+    for (const TableDef& t : all)
+        if (t.name == name)
+            return t;
+    qFatal("Unknown table %s", qPrintable(name.toString()));
+}
+
+QString addColumnStatement(const TableDef& table, QStringView column)
+{
+    return QStringLiteral("ALTER TABLE ") + quoteIdentifier(table.name) + QStringLiteral(" ADD COLUMN ")
+        + table.column(column)->definition() + QLatin1Char(';');
+}
+
+QStringList upgradeStatements(int fromVersion, const QList<TableDef>& tables)
+{
+    auto table = [&](QStringView name) -> const TableDef& {
+        for (const TableDef& t : tables)
+            if (t.name == name)
+                return t;
+        qFatal("Unknown table");
+    };
+    switch (fromVersion) {
+    case 2:
+        return {table(u"online_user").createStatement(),
+                addColumnStatement(table(u"record"), u"bonus"),
+                addColumnStatement(table(u"record"), u"deleted"),
+                addColumnStatement(table(u"record"), u"uid"),
+                addColumnStatement(table(u"record"), u"photo_url"),
+                addColumnStatement(table(u"console_type"), u"microphone"),
+                addColumnStatement(table(u"console_type"), u"multiplayer")};
+    case 3:
+        return {addColumnStatement(table(u"timer"), u"password")};
+    case 4:
+        return {addColumnStatement(table(u"record"), u"time_cost")};
+    default:
+        return {};
+    }
+}
+
+QStringList indexStatements()
+{
+    return {
+        QStringLiteral("CREATE INDEX IF NOT EXISTS record_running_by_end ON record (end_time) "
+                       "WHERE time_paused = 0 AND time_up = 0 AND deleted = 0;"),
+        QStringLiteral("CREATE INDEX IF NOT EXISTS record_paused_by_end ON record (end_time) WHERE time_paused = 1;"),
+        QStringLiteral("CREATE INDEX IF NOT EXISTS record_kept_by_start ON record (start_time) WHERE deleted = 0;"),
+        QStringLiteral("CREATE INDEX IF NOT EXISTS record_deleted_by_end ON record (end_time) WHERE deleted = 1;"),
+        QStringLiteral("CREATE INDEX IF NOT EXISTS financial_by_date ON financial (date);"),
+        QStringLiteral("CREATE INDEX IF NOT EXISTS console_by_name ON console (name);"),
+        QStringLiteral("CREATE INDEX IF NOT EXISTS console_type_by_name ON console_type (name);"),
+    };
+}
+
+} // namespace velmo::schema

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+namespace velmo::schema {
+
+inline constexpr int kVersion = 5;
+
+struct ColumnDef {
+    QString name;
+    QString sqlType;      // "INTEGER", "TEXT", "REAL"
+    QString defaultValue; // SQL literal, empty when the column has no default
+    QString constraint;   // "PRIMARY KEY AUTOINCREMENT", "CHECK (...)" or empty
+    bool autoIncrement() const { return constraint.contains(QLatin1String("AUTOINCREMENT")); }
+    // The column may be left out of an insert.
+    bool optionalOnInsert() const { return !defaultValue.isEmpty() || autoIncrement(); }
+    QString definition() const;
+};
+
+struct TableDef {
+    QString name;
+    QList<ColumnDef> columns;
+    QStringList primaryKey; // only for tables without an auto-increment column
+    QString createStatement() const;
+    const ColumnDef* column(QStringView name) const;
+};
+
+// The seven tables in creation order. `timerPasswordDefault` is the stored form of the default
+// attendant password; `createdAtSeconds` is the moment the tables are created, the default of the
+// customers' `added_date`.
+QList<TableDef> tables(const QString& timerPasswordDefault, qint64 createdAtSeconds);
+
+// The table definitions of this build (the default attendant password of the build settings).
+QList<TableDef> buildTables(qint64 createdAtSeconds);
+const TableDef& buildTable(QStringView name);
+
+QString textLiteral(const QString& text);
+QString quoteIdentifier(const QString& name);
+QString addColumnStatement(const TableDef& table, QStringView column);
+
+// Statements of one upgrade step, by the version found in the file (none for 1, 5 and above).
+QStringList upgradeStatements(int fromVersion, const QList<TableDef>& tables);
+
+// Indexes for the columns that the lists filter and sort on; they do not change the tables.
+QStringList indexStatements();
+
+} // namespace velmo::schema

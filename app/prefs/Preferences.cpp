@@ -1,0 +1,157 @@
+#include "Preferences.h"
+
+#include "AtomicFileWriter.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace velmo {
+namespace {
+
+// File layout: {"values": {"<key>": {"t": "<type>", "v": <value>}}}. The type is kept beside each
+// value because JSON alone cannot tell an integer 1 from a real 1.0.
+QJsonObject encode(const PrefValue& value)
+{
+    QJsonObject o;
+    std::visit(
+        [&](const auto& v) {
+            using T = std::decay_t<decltype(v)>;
+            if constexpr (std::is_same_v<T, bool>) {
+                o[u"t"] = QStringLiteral("bool");
+                o[u"v"] = v;
+            } else if constexpr (std::is_same_v<T, qint64>) {
+                o[u"t"] = QStringLiteral("int");
+                o[u"v"] = QString::number(v);
+            } else if constexpr (std::is_same_v<T, double>) {
+                o[u"t"] = QStringLiteral("double");
+                o[u"v"] = v;
+            } else if constexpr (std::is_same_v<T, QString>) {
+                o[u"t"] = QStringLiteral("text");
+                o[u"v"] = v;
+            } else {
+                o[u"t"] = QStringLiteral("list");
+                o[u"v"] = QJsonArray::fromStringList(v);
+            }
+        },
+        value);
+    return o;
+}
+
+std::optional<PrefValue> decode(const QJsonValue& entry)
+{
+    const QJsonObject o = entry.toObject();
+    const QString type = o.value(u"t").toString();
+    const QJsonValue v = o.value(u"v");
+    if (type == u"bool" && v.isBool())
+        return PrefValue(v.toBool());
+    if (type == u"int" && v.isString()) {
+        bool ok = false;
+        const qint64 i = v.toString().toLongLong(&ok);
+        if (ok)
+            return PrefValue(i);
+    }
+    if (type == u"double" && v.isDouble())
+        return PrefValue(v.toDouble());
+    if (type == u"text" && v.isString())
+        return PrefValue(v.toString());
+    if (type == u"list" && v.isArray()) {
+        QStringList list;
+        for (const QJsonValue& item : v.toArray()) {
+            if (!item.isString())
+                return std::nullopt;
+            list << item.toString();
+        }
+        return PrefValue(list);
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+Preferences::Preferences(QString filePath) : m_path(std::move(filePath)) {}
+
+Preferences::~Preferences() = default; // the writer flushes in its destructor
+
+void Preferences::load()
+{
+    if (m_loaded)
+        return;
+    m_loaded = true;
+    QFile file(m_path);
+    if (!file.exists())
+        return;
+    QString reason;
+    QHash<QString, PrefValue> values;
+    if (!file.open(QIODevice::ReadOnly)) {
+        reason = file.errorString();
+    } else {
+        QJsonParseError error{};
+        const QJsonDocument doc = QJsonDocument::fromJson(file.readAll(), &error);
+        file.close();
+        if (error.error != QJsonParseError::NoError || !doc.isObject()
+            || !doc.object().value(u"values").isObject()) {
+            reason = error.error != QJsonParseError::NoError ? error.errorString()
+                                                             : QStringLiteral("unexpected layout");
+        } else {
+            const QJsonObject all = doc.object().value(u"values").toObject();
+            for (auto it = all.begin(); it != all.end(); ++it) {
+                if (auto v = decode(it.value()))
+                    values.insert(it.key(), *v);
+            }
+        }
+    }
+    if (reason.isEmpty()) {
+        m_values = std::move(values);
+        return;
+    }
+    // Keep the unreadable file for the owner (or support) to look at; start with defaults.
+    const QString aside =
+        m_path + QStringLiteral(".unreadable-") + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    QFile::rename(m_path, aside);
+    m_loadProblem = QStringLiteral("The settings file could not be read (%1). It was kept as %2 and the settings "
+                                   "start from their defaults.")
+                        .arg(reason, aside);
+}
+
+std::optional<PrefValue> Preferences::value(const QString& key) const
+{
+    const auto it = m_values.constFind(key);
+    if (it == m_values.cend())
+        return std::nullopt;
+    return *it;
+}
+
+void Preferences::setValue(const QString& key, PrefValue value)
+{
+    m_values.insert(key, std::move(value));
+    persist();
+}
+
+void Preferences::removeKey(const QString& key)
+{
+    if (m_values.remove(key))
+        persist();
+}
+
+void Preferences::persist()
+{
+    QJsonObject all;
+    for (auto it = m_values.cbegin(); it != m_values.cend(); ++it)
+        all.insert(it.key(), encode(it.value()));
+    QJsonObject root;
+    root.insert(u"values", all);
+    if (!m_writer)
+        m_writer = std::make_unique<AtomicFileWriter>(m_path);
+    m_writer->submit(QJsonDocument(root).toJson(QJsonDocument::Compact));
+}
+
+void Preferences::flush()
+{
+    if (m_writer)
+        m_writer->flush();
+}
+
+} // namespace velmo

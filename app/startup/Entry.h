@@ -1,0 +1,14 @@
+#pragma once
+
+#include "AppContext.h"
+
+class QMainWindow;
+
+namespace velmo {
+
+// The entry of the application: builds the process-wide objects in order and shows the first page
+// in the main window. Returns the context, which lives until the program ends; null when start-up
+// failed (the reason was shown to the user).
+std::unique_ptr<AppContext> runEntry(QMainWindow& window, AppContext::Options options = {});
+
+} // namespace velmo

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QMainWindow>
+
+namespace velmo {
+
+// The program's single window. Keeps the frame it was given (or the one saved last time) and ends
+// the program when it closes, even while a dialog is open.
+class MainAppWindow : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit MainAppWindow(QWidget* parent = nullptr);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+};
+
+} // namespace velmo

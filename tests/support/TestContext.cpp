@@ -1,0 +1,43 @@
+#include "TestContext.h"
+
+#include <QDir>
+#include <QtTest>
+
+namespace velmo::test {
+
+DateTime at(int year, int month, int day, int hour, int minute, int second)
+{
+    return DateTime::fromLocal(year, month, day, hour, minute, second);
+}
+
+TestContext::TestContext(DateTime now) : m_dirPath(m_dir.path()), m_now(now) { restart(); }
+
+TestContext::~TestContext() = default;
+
+AppPaths TestContext::paths() const
+{
+    AppPaths p;
+    p.dataDir = m_dirPath + QStringLiteral("/data");
+    p.configDir = m_dirPath + QStringLiteral("/config");
+    QDir().mkpath(p.dataDir);
+    QDir().mkpath(p.configDir);
+    return p;
+}
+
+void TestContext::restart()
+{
+    const DateTime now = m_clock ? m_clock->now() : m_now;
+    m_ctx.reset();
+    auto clock = std::make_unique<ManualClock>(now);
+    m_clock = clock.get();
+    AppContext::Options options;
+    options.clock = std::move(clock);
+    options.paths = paths();
+    options.seedInBackground = false;
+    auto created = AppContext::create(std::move(options));
+    if (!created)
+        qFatal("Test context: %s", qPrintable(created.error()));
+    m_ctx = std::move(created).value();
+}
+
+} // namespace velmo::test
