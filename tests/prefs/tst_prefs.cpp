@@ -1,0 +1,175 @@
+#include "prefs/EncryptedStore.h"
+#include "prefs/FirstRunDefaults.h"
+#include "prefs/PasswordEncoding.h"
+#include "prefs/Preferences.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace velmo;
+
+class TestPrefs : public QObject {
+    Q_OBJECT
+    QTemporaryDir m_dir;
+    QString path() const { return m_dir.filePath(QStringLiteral("preferences.json")); }
+
+private slots:
+    void init() { QFile::remove(path()); }
+
+    void firstRunDefaultsAndRestart()
+    {
+        {
+            Preferences prefs(path());
+            prefs.load();
+            EncryptedStore enc(prefs);
+            applyFirstRunDefaults(prefs, enc);
+            QCOMPARE(prefs.get(pref::sidePanelResizeSmall), std::optional<bool>(false));
+            QCOMPARE(prefs.get(pref::darkModeEnable), std::optional<bool>(true));
+            QCOMPARE(prefs.get(pref::setTimePurchased), std::optional<bool>(true));
+            QCOMPARE(prefs.get(pref::backgroundOpacity), std::optional<double>(0.1));
+            QCOMPARE(prefs.get(pref::hubName), std::optional<QString>(QStringLiteral("Hub")));
+            QCOMPARE(prefs.get(pref::timerID), std::optional<qint64>(-1));
+            QCOMPARE(prefs.get(pref::priceLabel)->size(), 12);
+            QCOMPARE(prefs.get(pref::priceLabel)->at(2), QStringLiteral("30 Mins"));
+            QCOMPARE(enc.getText(QString(pref::timer.name)).value(), QStringLiteral("Timer"));
+            QVERIFY(!prefs.get(pref::volume));
+            QVERIFY(!prefs.get(pref::adminPin));
+            // The user changes some of them.
+            prefs.set(pref::darkModeEnable, false);
+            prefs.set(pref::hubName, QStringLiteral("Arena"));
+            QVERIFY(enc.setText(QString(pref::timer.name), QStringLiteral("Kofi")));
+        }
+        Preferences prefs(path());
+        prefs.load();
+        EncryptedStore enc(prefs);
+        const int vectors = int(prefs.get(pref::randomKeyList)->size());
+        applyFirstRunDefaults(prefs, enc);
+        QCOMPARE(prefs.get(pref::darkModeEnable), std::optional<bool>(false));
+        QCOMPARE(prefs.get(pref::hubName), std::optional<QString>(QStringLiteral("Arena")));
+        QCOMPARE(enc.getText(QString(pref::timer.name)).value(), QStringLiteral("Kofi"));
+        QCOMPARE(int(prefs.get(pref::randomKeyList)->size()), vectors); // nothing re-encrypted
+    }
+
+    void writesAreVisibleAtOnceAndPersisted()
+    {
+        Preferences prefs(path());
+        prefs.load();
+        prefs.set(pref::volume, 0.0);
+        QCOMPARE(prefs.get(pref::volume), std::optional<double>(0.0)); // silent stays silent
+        prefs.set(pref::color, QStringList{QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("255"), QStringLiteral("0.5")});
+        prefs.set(pref::timerID, qint64(1) << 40);
+        prefs.remove(pref::color);
+        prefs.flush();
+        Preferences again(path());
+        again.load();
+        QCOMPARE(again.get(pref::volume), std::optional<double>(0.0));
+        QVERIFY(!again.get(pref::color));
+        QCOMPARE(again.get(pref::timerID), std::optional<qint64>(qint64(1) << 40));
+    }
+
+    void encryptedStore()
+    {
+        Preferences prefs(path());
+        prefs.load();
+        EncryptedStore enc(prefs);
+        QVERIFY(!enc.setText(QStringLiteral("timer"), QString()));
+        QVERIFY(!prefs.contains(QStringLiteral("timer")));
+        QCOMPARE(enc.getText(QStringLiteral("timer")).value(), QString());
+
+        const QStringList names = {QStringLiteral("A"), QStringLiteral("Ama Serwaa"), QStringLiteral("José é"),
+                                   QStringLiteral("exactly sixteen!"), QString(40, QLatin1Char('x'))};
+        for (int i = 0; i < names.size(); ++i) {
+            QVERIFY(enc.setText(QStringLiteral("timer"), names.at(i)));
+            QCOMPARE(enc.getText(QStringLiteral("timer")).value(), names.at(i));
+            // One vector and one index entry per write; the index entry is keyed by the cipher text.
+            QCOMPARE(prefs.get(pref::randomKeyList)->size(), i + 1);
+            const QString cipher = *prefs.read<QString>(QStringLiteral("timer"));
+            QCOMPARE(prefs.read<QString>(cipher), std::optional<QString>(QString::number(i)));
+        }
+        // A damaged entry is a failure, not garbage.
+        prefs.setValue(QStringLiteral("timer"), QStringLiteral("bm90IGEgY2lwaGVy"));
+        QVERIFY(!enc.getText(QStringLiteral("timer")).ok());
+    }
+
+    void passwordCheck_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<bool>("storedPresent");
+        QTest::addColumn<bool>("expected");
+        QTest::newRow("list abc") << "abc" << "[97, 98, 99]" << true << true;
+        QTest::newRow("list abc wrong") << "abd" << "[97, 98, 99]" << true << false;
+        QTest::newRow("list empty, empty typed") << "" << "[]" << true << true;
+        QTest::newRow("list empty, typed") << "a" << "[]" << true << false;
+        QTest::newRow("list é") << "é" << "[195, 169]" << true << true;
+        QTest::newRow("list out of range") << "a" << "[97, 300]" << true << false;
+        QTest::newRow("list not json") << "a" << "[97," << true << false;
+        QTest::newRow("missing, empty typed") << "" << "" << false << false;
+        QTest::newRow("missing") << "1234" << "" << false << false;
+        QTest::newRow("other text") << "deskseed" << "deskseed" << true << false;
+        QTest::newRow("empty stored") << "" << "" << true << false;
+    }
+    void passwordCheck()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, stored);
+        QFETCH(bool, storedPresent);
+        QFETCH(bool, expected);
+        QCOMPARE(checkPassword(typed, storedPresent ? std::optional<QString>(stored) : std::nullopt), expected);
+    }
+
+    void hashForm()
+    {
+        const QString a = encodePassword(QStringLiteral("1234"));
+        const QString b = encodePassword(QStringLiteral("1234"));
+        QVERIFY(a != b);                           // fresh salt each time
+        QVERIFY(!a.startsWith(QLatin1Char('[')));  // never mistaken for the list form
+        QVERIFY(checkPassword(QStringLiteral("1234"), a));
+        QVERIFY(checkPassword(QStringLiteral("1234"), b));
+        QVERIFY(!checkPassword(QStringLiteral("12345"), a));
+        QVERIFY(checkPassword(QString(), encodePassword(QString())));
+    }
+
+    void adminPinAndAttendantChecksTrim()
+    {
+        Preferences prefs(path());
+        prefs.load();
+        QVERIFY(!checkAdminPin(prefs, QString()));
+        prefs.set(pref::adminPin, encodePassword(QStringLiteral("4321")));
+        QVERIFY(checkAdminPin(prefs, QStringLiteral("  4321 ")));
+        QVERIFY(!checkAdminPin(prefs, QStringLiteral("43 21")));
+        QVERIFY(!checkAttendantPassword(prefs, QStringLiteral("4321")));
+        prefs.set(pref::pin, QStringLiteral("[112, 119]")); // an attendant from an earlier installation
+        QVERIFY(checkAttendantPassword(prefs, QStringLiteral("pw\t")));
+        QCOMPARE(prefs.get(pref::pin), std::optional<QString>(QStringLiteral("[112, 119]"))); // never rewritten
+    }
+
+    void unreadableFileIsKeptAside()
+    {
+        {
+            QFile f(path());
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("{\"values\": {\"darkModeEnable\": tru");
+        }
+        Preferences prefs(path());
+        prefs.load();
+        QVERIFY(!prefs.loadProblem().isEmpty());
+        QVERIFY(!prefs.get(pref::darkModeEnable));
+        const QStringList aside = QDir(m_dir.path()).entryList({QStringLiteral("preferences.json.unreadable-*")});
+        QCOMPARE(aside.size(), 1);
+        prefs.load(); // once only: the problem is told once
+        QFile::remove(m_dir.filePath(aside.first()));
+        // Writing now starts a fresh, readable file.
+        prefs.set(pref::darkModeEnable, true);
+        prefs.flush();
+        Preferences again(path());
+        again.load();
+        QVERIFY(again.loadProblem().isEmpty());
+        QCOMPARE(again.get(pref::darkModeEnable), std::optional<bool>(true));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestPrefs)
+#include "tst_prefs.moc"

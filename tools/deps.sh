@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the program and its tests need, when any is missing.
+# Usage: tools/deps.sh [run|test]
+set -euo pipefail
+
+run_pkgs=(cmake ninja-build g++ pkg-config
+  qt6-base-dev qt6-multimedia-dev qt6-tools-dev qt6-svg-dev qt6-l10n-tools qt6-tools-dev-tools
+  qtkeychain-qt6-dev libsecret-1-0 libsodium-dev libssl-dev libsqlite3-dev
+  gstreamer1.0-plugins-base gstreamer1.0-plugins-good)
+test_pkgs=(xvfb xauth dbus dbus-x11 gnome-keyring libsecret-tools libgtest-dev libbenchmark-dev sqlite3)
+
+pkgs=("${run_pkgs[@]}")
+[ "${1:-run}" = test ] && pkgs+=("${test_pkgs[@]}")
+
+missing=()
+for p in "${pkgs[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+echo "Installing: ${missing[*]}"
+sudo=""
+[ "$(id -u)" -eq 0 ] || sudo="sudo"
+export DEBIAN_FRONTEND=noninteractive
+$sudo apt-get update -q -o DPkg::Lock::Timeout=600
+$sudo apt-get install -y -q --no-install-recommends -o DPkg::Lock::Timeout=600 "${missing[@]}"
