@@ -25,10 +25,17 @@ QString decimalText(double value)
         if (text == QStringLiteral("-0.0") && !std::signbit(value))
             text = QStringLiteral("0.0");
     } else {
-        // "1e+21" rather than "1e21", as the stored texts have it.
+        // "1e+21" and "1.5e-7": a signed exponent without leading zeros, as the stored texts have it.
         const qsizetype e = text.indexOf(QLatin1Char('e'));
-        if (e >= 0 && text.at(e + 1) != QLatin1Char('-') && text.at(e + 1) != QLatin1Char('+'))
-            text.insert(e + 1, QLatin1Char('+'));
+        if (e >= 0) {
+            QString exponent = text.mid(e + 1);
+            const QChar sign = exponent.startsWith(QLatin1Char('-')) ? QLatin1Char('-') : QLatin1Char('+');
+            if (exponent.startsWith(QLatin1Char('-')) || exponent.startsWith(QLatin1Char('+')))
+                exponent.remove(0, 1);
+            while (exponent.size() > 1 && exponent.startsWith(QLatin1Char('0')))
+                exponent.remove(0, 1);
+            text = text.left(e + 1) + sign + exponent;
+        }
     }
     return text;
 }

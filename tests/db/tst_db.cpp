@@ -1,0 +1,403 @@
+#include "core/Clock.h"
+#include "db/LocalDatabase.h"
+#include "db/Records.h"
+#include "db/Schema.h"
+#include "db/Seeding.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <sqlite3.h>
+
+#include <thread>
+
+using namespace velmo;
+
+namespace {
+
+// Runs SQL on a file with the plain C API, as an older program (or a hand edit) would have.
+void rawExec(const QString& path, const QString& sql)
+{
+    sqlite3* db = nullptr;
+    QCOMPARE(sqlite3_open(path.toUtf8().constData(), &db), SQLITE_OK);
+    char* err = nullptr;
+    const int rc = sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, &err);
+    QVERIFY2(rc == SQLITE_OK, err);
+    sqlite3_close(db);
+}
+
+QByteArray fileHash(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
+}
+
+// The tables as a version-2 program created them, with one row each in console_type, record, timer.
+const char* kVersion2 = R"(
+CREATE TABLE console (id INTEGER NOT NULL PRIMARY KEY AUTOINCREMENT, name TEXT NOT NULL, added_date INTEGER NOT NULL, status TEXT NOT NULL, console_type TEXT NOT NULL);
+CREATE TABLE console_type (id INTEGER NOT NULL PRIMARY KEY AUTOINCREMENT, name TEXT NOT NULL, added_date INTEGER NOT NULL, thirty_minute TEXT NOT NULL, noble TEXT NOT NULL, uprising TEXT NOT NULL, worrier TEXT NOT NULL, master_chief TEXT NOT NULL, predator TEXT NOT NULL);
+CREATE TABLE financial (id INTEGER NOT NULL PRIMARY KEY AUTOINCREMENT, money TEXT NOT NULL, date TEXT NOT NULL);
+CREATE TABLE record (id INTEGER NOT NULL PRIMARY KEY AUTOINCREMENT, user TEXT NOT NULL, console TEXT NOT NULL, time_remaining INTEGER NOT NULL, time_purchased INTEGER NOT NULL, start_time INTEGER NOT NULL, end_time INTEGER NOT NULL, can_delete_record INTEGER NOT NULL CHECK (can_delete_record IN (0, 1)), timer TEXT NOT NULL, time_purchased_list TEXT NOT NULL, multiplayer INTEGER NOT NULL CHECK (multiplayer IN (0, 1)), mic_support INTEGER NOT NULL CHECK (mic_support IN (0, 1)), time_paused INTEGER NOT NULL CHECK (time_paused IN (0, 1)), time_up INTEGER NOT NULL CHECK (time_up IN (0, 1)), money_added INTEGER NOT NULL CHECK (money_added IN (0, 1)));
+CREATE TABLE timer (id INTEGER NOT NULL PRIMARY KEY AUTOINCREMENT, name TEXT NOT NULL, added_date INTEGER NOT NULL);
+CREATE TABLE user (id INTEGER NOT NULL PRIMARY KEY AUTOINCREMENT, name TEXT NOT NULL, added_date INTEGER NOT NULL DEFAULT 1600000000, play_time INTEGER NOT NULL DEFAULT 0, owning TEXT NOT NULL DEFAULT '00.00');
+INSERT INTO console_type VALUES (1, 'PS5', 1700000000, '10', '15', '25', '35', '45', '55');
+INSERT INTO record VALUES (1, 'Ama', 'PS 1', 0, 3600, 1700000000, 1700003600, 0, 'Timer', '', 0, 0, 0, 1, 1);
+INSERT INTO timer VALUES (1, 'Kofi', 1700000000);
+PRAGMA user_version = 2;
+)";
+const char* kTo3 = R"(
+CREATE TABLE online_user (uid TEXT NOT NULL, name TEXT NOT NULL, email TEXT NOT NULL, photo_url TEXT NOT NULL, added_date INTEGER NOT NULL DEFAULT 1600000000, play_time INTEGER NOT NULL DEFAULT 0, point INTEGER NOT NULL DEFAULT 0, owning TEXT NOT NULL DEFAULT '00.00', PRIMARY KEY (uid));
+ALTER TABLE record ADD COLUMN bonus INTEGER NOT NULL DEFAULT 0 CHECK (bonus IN (0, 1));
+ALTER TABLE record ADD COLUMN deleted INTEGER NOT NULL DEFAULT 0 CHECK (deleted IN (0, 1));
+ALTER TABLE record ADD COLUMN uid TEXT NOT NULL DEFAULT '';
+ALTER TABLE record ADD COLUMN photo_url TEXT NOT NULL DEFAULT '';
+ALTER TABLE console_type ADD COLUMN microphone TEXT NOT NULL DEFAULT '0.0';
+ALTER TABLE console_type ADD COLUMN multiplayer TEXT NOT NULL DEFAULT '0.0';
+PRAGMA user_version = 3;
+)";
+const char* kTo4 = R"(
+ALTER TABLE timer ADD COLUMN password TEXT NOT NULL DEFAULT '[97, 98, 99, 100, 101]';
+PRAGMA user_version = 4;
+)";
+
+QStringList columnsOf(LocalDatabase& db, const QString& table)
+{
+    QStringList names;
+    const auto rows = db.connection()->query(QStringLiteral("SELECT name FROM pragma_table_info(?)"), {table});
+    for (const auto& row : *rows)
+        names << std::get<QString>(row.first());
+    return names;
+}
+
+} // namespace
+
+class TestDb : public QObject {
+    Q_OBJECT
+    QTemporaryDir m_dir;
+    int m_n = 0;
+    QString freshPath() { return m_dir.filePath(QStringLiteral("db%1.sqlite").arg(++m_n)); }
+
+private slots:
+    void createStatements()
+    {
+        const auto tables = schema::tables(QStringLiteral("it's"), 1700000000);
+        QStringList names;
+        for (const auto& t : tables)
+            names << t.name;
+        QCOMPARE(names, (QStringList{"console", "console_type", "financial", "record", "timer", "user", "online_user"}));
+        QCOMPARE(tables.at(0).createStatement(),
+                 QStringLiteral("CREATE TABLE IF NOT EXISTS console (id INTEGER NOT NULL PRIMARY KEY AUTOINCREMENT, name TEXT NOT NULL, "
+                                "added_date INTEGER NOT NULL, status TEXT NOT NULL, console_type TEXT NOT NULL);"));
+        QCOMPARE(tables.at(1).createStatement(),
+                 QStringLiteral("CREATE TABLE IF NOT EXISTS console_type (id INTEGER NOT NULL PRIMARY KEY AUTOINCREMENT, name TEXT NOT NULL, "
+                                "added_date INTEGER NOT NULL, thirty_minute TEXT NOT NULL, noble TEXT NOT NULL, uprising TEXT NOT NULL, "
+                                "worrier TEXT NOT NULL, master_chief TEXT NOT NULL, predator TEXT NOT NULL, multiplayer TEXT NOT NULL "
+                                "DEFAULT '0.0', microphone TEXT NOT NULL DEFAULT '0.0');"));
+        QCOMPARE(tables.at(2).createStatement(),
+                 QStringLiteral("CREATE TABLE IF NOT EXISTS financial (id INTEGER NOT NULL PRIMARY KEY AUTOINCREMENT, money TEXT NOT NULL, "
+                                "date TEXT NOT NULL);"));
+        QCOMPARE(tables.at(3).createStatement(),
+                 QStringLiteral(
+                     "CREATE TABLE IF NOT EXISTS record (id INTEGER NOT NULL PRIMARY KEY AUTOINCREMENT, user TEXT NOT NULL, console TEXT NOT NULL, "
+                     "time_remaining INTEGER NOT NULL, time_purchased INTEGER NOT NULL, start_time INTEGER NOT NULL, end_time INTEGER NOT NULL, "
+                     "can_delete_record INTEGER NOT NULL CHECK (can_delete_record IN (0, 1)), timer TEXT NOT NULL, time_purchased_list TEXT NOT NULL, "
+                     "multiplayer INTEGER NOT NULL CHECK (multiplayer IN (0, 1)), mic_support INTEGER NOT NULL CHECK (mic_support IN (0, 1)), "
+                     "time_paused INTEGER NOT NULL CHECK (time_paused IN (0, 1)), time_up INTEGER NOT NULL CHECK (time_up IN (0, 1)), "
+                     "money_added INTEGER NOT NULL CHECK (money_added IN (0, 1)), bonus INTEGER NOT NULL DEFAULT 0 CHECK (bonus IN (0, 1)), "
+                     "time_cost REAL NOT NULL DEFAULT 0.0, deleted INTEGER NOT NULL DEFAULT 0 CHECK (deleted IN (0, 1)), "
+                     "uid TEXT NOT NULL DEFAULT '', photo_url TEXT NOT NULL DEFAULT '');"));
+        QCOMPARE(tables.at(4).createStatement(),
+                 QStringLiteral("CREATE TABLE IF NOT EXISTS timer (id INTEGER NOT NULL PRIMARY KEY AUTOINCREMENT, name TEXT NOT NULL, "
+                                "added_date INTEGER NOT NULL, password TEXT NOT NULL DEFAULT 'it''s');"));
+        QCOMPARE(tables.at(5).createStatement(),
+                 QStringLiteral("CREATE TABLE IF NOT EXISTS user (id INTEGER NOT NULL PRIMARY KEY AUTOINCREMENT, name TEXT NOT NULL, "
+                                "added_date INTEGER NOT NULL DEFAULT 1700000000, play_time INTEGER NOT NULL DEFAULT 0, owning TEXT NOT NULL "
+                                "DEFAULT '00.00');"));
+        QCOMPARE(tables.at(6).createStatement(),
+                 QStringLiteral("CREATE TABLE IF NOT EXISTS online_user (uid TEXT NOT NULL, name TEXT NOT NULL, email TEXT NOT NULL, "
+                                "photo_url TEXT NOT NULL, added_date INTEGER NOT NULL DEFAULT 1700000000, play_time INTEGER NOT NULL DEFAULT 0, "
+                                "point INTEGER NOT NULL DEFAULT 0, owning TEXT NOT NULL DEFAULT '00.00', PRIMARY KEY (uid));"));
+        QCOMPARE(schema::addColumnStatement(tables.at(3), u"time_cost"),
+                 QStringLiteral("ALTER TABLE record ADD COLUMN time_cost REAL NOT NULL DEFAULT 0.0;"));
+        QCOMPARE(schema::quoteIdentifier(QStringLiteral("order")), QStringLiteral("\"order\""));
+        QCOMPARE(schema::quoteIdentifier(QStringLiteral("a b")), QStringLiteral("\"a b\""));
+    }
+
+    void upgrades_data()
+    {
+        QTest::addColumn<int>("from");
+        QTest::newRow("from 2") << 2;
+        QTest::newRow("from 3") << 3;
+        QTest::newRow("from 4") << 4;
+    }
+    void upgrades()
+    {
+        QFETCH(int, from);
+        const QString path = freshPath();
+        rawExec(path, QString::fromLatin1(kVersion2));
+        if (from >= 3)
+            rawExec(path, QString::fromLatin1(kTo3));
+        if (from >= 4)
+            rawExec(path, QString::fromLatin1(kTo4));
+
+        LocalDatabase db(path);
+        QVERIFY(db.open());
+        QCOMPARE(std::get<qint64>(db.connection()->query(QStringLiteral("PRAGMA user_version"))->first().first()), qint64(5));
+        // Every current column is there exactly once, in table order.
+        for (const auto& t : schema::buildTables(0)) {
+            QStringList expected;
+            for (const auto& c : t.columns)
+                expected << c.name;
+            QStringList actual = columnsOf(db, t.name);
+            QCOMPARE(QSet<QString>(actual.begin(), actual.end()).size(), actual.size());
+            std::sort(actual.begin(), actual.end());
+            std::sort(expected.begin(), expected.end());
+            QCOMPARE(actual, expected);
+        }
+        // Rows are kept and new columns carry their defaults.
+        const auto record = db.getSingle<RecordData>(Query::filter(QStringLiteral("id = 1")));
+        QVERIFY2(record.ok(), qPrintable(record.error()));
+        QCOMPARE(record->user, QStringLiteral("Ama"));
+        QCOMPARE(record->timeCost, 0.0);
+        QCOMPARE(record->deleted, false);
+        QCOMPARE(record->uid, QString());
+        const auto type = db.getSingle<ConsoleTypeData>(Query::filter(QStringLiteral("id = 1")));
+        QCOMPARE(type->predator, QStringLiteral("55"));
+        QCOMPARE(type->multiplayer, QStringLiteral("0.0"));
+        const auto timer = db.getSingle<TimerData>(Query::filter(QStringLiteral("id = 1")));
+        QCOMPARE(timer->name, QStringLiteral("Kofi"));
+        QVERIFY(!timer->password.isEmpty());
+        // Opening again changes nothing.
+        LocalDatabase again(path);
+        QVERIFY(again.open());
+        QCOMPARE(again.get<RecordData>()->size(), 1);
+    }
+
+    void unusableFilesAreLeftAlone_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("not a database") << QByteArray("this is a text file, not a database\n") << "not a database";
+        QTest::newRow("newer version") << QByteArray() << "newer version";
+    }
+    void unusableFilesAreLeftAlone()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(QString, reason);
+        const QString path = freshPath();
+        if (content.isEmpty()) {
+            rawExec(path, QStringLiteral("CREATE TABLE console (id INTEGER); PRAGMA user_version = 6;"));
+        } else {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(content);
+        }
+        const QByteArray before = fileHash(path);
+        LocalDatabase db(path);
+        const Status s = db.open();
+        QVERIFY(!s.ok());
+        QVERIFY2(s.error().contains(path) && s.error().contains(reason), qPrintable(s.error()));
+        QVERIFY(!db.get<ConsoleData>().ok()); // every query fails with it
+        QCOMPARE(fileHash(path), before);
+    }
+
+    void twoConnectionsOpenAFreshFileAtOnce()
+    {
+        for (int round = 0; round < 5; ++round) {
+            const QString path = freshPath();
+            std::atomic<int> failures = 0;
+            auto openAndSeed = [&] {
+                LocalDatabase db(path);
+                SystemClock clock;
+                if (!seedDatabase(db, clock))
+                    ++failures;
+            };
+            std::thread a(openAndSeed);
+            std::thread b(openAndSeed);
+            a.join();
+            b.join();
+            QCOMPARE(failures.load(), 0);
+            LocalDatabase db(path);
+            QCOMPARE(db.get<ConsoleTypeData>()->size(), 1);
+            QCOMPARE(db.get<UserData>()->size(), 1);
+            QCOMPARE(db.get<TimerData>()->size(), 1);
+            QCOMPARE(columnsOf(db, QStringLiteral("record")).size(), 20);
+        }
+    }
+
+    void insertValidationAndStorage()
+    {
+        LocalDatabase db(freshPath());
+        ConsoleCompanion missing;
+        missing.name = QStringLiteral("PS 1");
+        QCOMPARE(db.insert(missing).error(), QStringLiteral("This value was required, but isn't present"));
+        QCOMPARE(db.insertValues(QStringLiteral("financial"), {{QStringLiteral("money"), std::monostate()}, {QStringLiteral("date"), QStringLiteral("x")}},
+                                 InsertMode::Plain)
+                     .error(),
+                 QStringLiteral("This column is not nullable and doesn't have a default value. Null fields thus can't be inserted."));
+
+        // A customer inserted without a date gets the moment its table was created.
+        UserCompanion user;
+        user.name = QStringLiteral("Esi");
+        const auto id = db.insert(user);
+        QVERIFY(id.ok());
+        const auto row = db.getSingle<UserData>(Query::filter(QStringLiteral("id = ?"), {*id}));
+        QCOMPARE(row->owning, QStringLiteral("00.00"));
+        QVERIFY(qAbs(row->addedDate.secondsSinceEpoch() - QDateTime::currentSecsSinceEpoch()) < 60);
+
+        // Fractions of a second are lost on write, so the record read back differs from the one written.
+        ConsoleCompanion c;
+        c.name = QStringLiteral("PS 2");
+        c.addedDate = DateTime::fromMicroseconds(1'714'572'187'123'456);
+        c.status = QStringLiteral("Free");
+        c.consoleType = QStringLiteral("Default");
+        const auto cid = db.insert(c);
+        const auto read1 = db.getSingle<ConsoleData>(Query::filter(QStringLiteral("id = ?"), {*cid}));
+        const auto read2 = db.getSingle<ConsoleData>(Query::filter(QStringLiteral("id = ?"), {*cid}));
+        QCOMPARE(read1->addedDate, DateTime::fromSeconds(1'714'572'187));
+        QVERIFY(read1.value() == read2.value());
+        QCOMPARE(qHash(read1.value()), qHash(read2.value()));
+        ConsoleData written = read1.value();
+        written.addedDate = *c.addedDate;
+        QVERIFY(!(written == read1.value()));
+
+        // Truth values are guarded by their CHECK constraints.
+        QVERIFY(!db.connection()->run(QStringLiteral("INSERT INTO record (user, console, time_remaining, time_purchased, start_time, end_time, "
+                                                     "can_delete_record, timer, time_purchased_list, multiplayer, mic_support, time_paused, time_up, "
+                                                     "money_added) VALUES ('a','b',0,0,0,0,2,'t','',0,0,0,0,0)"))
+                     .ok());
+        // An empty change set leaves the row alone.
+        QCOMPARE(db.update(ConsoleCompanion{}, QStringLiteral("id = ?"), {*cid}).value(), 0);
+        QCOMPARE(db.getSingle<ConsoleData>(Query::filter(QStringLiteral("id = ?"), {*cid}))->name, QStringLiteral("PS 2"));
+        // get-single wants exactly one row.
+        QVERIFY(!db.getSingle<ConsoleData>(Query::filter(QStringLiteral("id = -99"))).ok());
+    }
+
+    void textAndJsonForms()
+    {
+        qputenv("TZ", "Africa/Accra");
+        tzset();
+        ConsoleData c{3, QStringLiteral("PS 2"), DateTime::fromLocal(2024, 5, 1, 14, 3, 7), QStringLiteral("Free"), QStringLiteral("Default")};
+        QCOMPARE(toText(c), QStringLiteral("ConsoleData(id: 3, name: PS 2, addedDate: 2024-05-01 14:03:07.000, status: Free, consoleType: Default)"));
+        ConsoleCompanion cc;
+        cc.id = 3;
+        cc.status = QStringLiteral("Busy");
+        QCOMPARE(toText(cc), QStringLiteral("ConsoleCompanion(id: Value(3), name: Value.absent(), addedDate: Value.absent(), "
+                                            "status: Value(Busy), consoleType: Value.absent())"));
+        RecordData r;
+        r.timeCost = 25;
+        r.bonus = true;
+        QVERIFY(toText(r).contains(QStringLiteral("bonus: true, timeCost: 25.0, deleted: false")));
+        const QJsonObject json = toJson(c);
+        QCOMPARE(json.value(u"addedDate").toInteger(), c.addedDate.millisecondsSinceEpoch());
+        QCOMPARE(json.value(u"name").toString(), QStringLiteral("PS 2"));
+        QCOMPARE(columnNames<ConsoleData>(), (QStringList{"id", "name", "added_date", "status", "console_type"}));
+        // Change sets compare by the columns they present.
+        ConsoleCompanion other = cc;
+        QVERIFY(other == cc);
+        other.name = QStringLiteral("x");
+        QVERIFY(!(other == cc));
+    }
+
+    void regexpSearch()
+    {
+        LocalDatabase db(freshPath());
+        for (const char* name : {"PS 5 Pro", "Xbox One", "ps4", "TV 1"}) {
+            ConsoleCompanion c;
+            c.name = QString::fromLatin1(name);
+            c.addedDate = DateTime();
+            c.status = QStringLiteral("Free");
+            c.consoleType = QStringLiteral("Default");
+            QVERIFY(db.insert(c).ok());
+        }
+        auto names = [&](const QString& pattern) {
+            QStringList out;
+            const auto rows = db.get<ConsoleData>(Query::filter(QStringLiteral("name REGEXP ?"), {pattern}).orderedBy(QStringLiteral("id")));
+            if (!rows)
+                return QStringList{QStringLiteral("error")};
+            for (const auto& r : *rows)
+                out << r.name;
+            return out;
+        };
+        QCOMPARE(names(QStringLiteral("ps")), (QStringList{"PS 5 Pro", "ps4"}));
+        QCOMPARE(names(QStringLiteral("one$")), QStringList{"Xbox One"});
+        QCOMPARE(names(QStringLiteral("(")), QStringList{"error"});
+        QCOMPARE(names(QStringLiteral("'; DROP TABLE console; --")), QStringList());
+        QCOMPARE(names(QString()).size(), 4);
+    }
+
+    void liveQueriesRedeliverAfterCommittedWrites()
+    {
+        LocalDatabase db(freshPath());
+        QObject screen;
+        QList<int> deliveries;
+        db.watch<FinancialData>(Query::all().orderedBy(QStringLiteral("id"), true), &screen,
+                                [&](const Result<QList<FinancialData>>& r) { deliveries << (r.ok() ? int(r->size()) : -1); });
+        QTRY_COMPARE(deliveries, QList<int>{0});
+
+        FinancialCompanion f;
+        f.money = QStringLiteral("10.0");
+        f.date = QStringLiteral("December 16, 2026");
+        QVERIFY(db.insert(f).ok());
+        QVERIFY(db.insert(f).ok()); // two writes in one turn: one delivery
+        QTRY_COMPARE(deliveries, (QList<int>{0, 2}));
+
+        FinancialCompanion change;
+        change.money = QStringLiteral("20.0");
+        QVERIFY(db.update(change, QStringLiteral("id = 1")).ok());
+        QTRY_COMPARE(deliveries.size(), 3);
+        QVERIFY(db.remove(QStringLiteral("financial"), QStringLiteral("id = 2")).ok());
+        QTRY_COMPARE(deliveries, (QList<int>{0, 2, 2, 1}));
+
+        // A committed transaction delivers once; a rolled-back one not at all.
+        QVERIFY(db.transaction([&] {
+            (void)db.insert(f);
+            (void)db.insert(f);
+            return Status();
+        }));
+        QTRY_COMPARE(deliveries, (QList<int>{0, 2, 2, 1, 3}));
+        const Status failed = db.transaction([&] {
+            (void)db.insert(f);
+            return Status::failure(QStringLiteral("stop"));
+        });
+        QCOMPARE(failed.error(), QStringLiteral("stop"));
+        QTest::qWait(20);
+        QCOMPARE(deliveries.size(), 5);
+        QCOMPARE(db.get<FinancialData>()->size(), 3);
+
+        // Writes to another table do not disturb the watch; a watch ends with its owner.
+        UserCompanion u;
+        u.name = QStringLiteral("x");
+        QVERIFY(db.insert(u).ok());
+        QTest::qWait(20);
+        QCOMPARE(deliveries.size(), 5);
+    }
+
+    void seedingTwiceAddsNothing()
+    {
+        const QString path = freshPath();
+        LocalDatabase db(path);
+        SystemClock clock;
+        QVERIFY(seedDatabase(db, clock));
+        QVERIFY(seedDatabase(db, clock));
+        const auto timers = db.get<TimerData>();
+        QCOMPARE(timers->size(), 1);
+        QCOMPARE(timers->first().id, qint64(-1));
+        QCOMPARE(timers->first().name, QStringLiteral("Timer"));
+        QCOMPARE(db.get<UserData>()->first().name, QStringLiteral("Guest"));
+        QCOMPARE(db.get<ConsoleTypeData>()->first().name, QStringLiteral("Default"));
+        // A new attendant row without a password gets the default password in hash form.
+        TimerCompanion t;
+        t.name = QStringLiteral("Kofi");
+        t.addedDate = clock.now();
+        const auto id = db.insert(t);
+        QVERIFY(db.getSingle<TimerData>(Query::filter(QStringLiteral("id = ?"), {*id}))->password.startsWith(QStringLiteral("$argon2id$")));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDb)
+#include "tst_db.moc"
