@@ -2,6 +2,26 @@
 #include "startup/Entry.h"
 
 #include <QApplication>
+#include <QCommandLineParser>
+#include <QTimer>
+
+namespace {
+
+// Quits once the window has been painted: measures how long the program takes to show itself.
+class FirstPaintExit : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+} // namespace
 
 int main(int argc, char* argv[])
 {
@@ -11,7 +31,16 @@ int main(int argc, char* argv[])
     QGuiApplication::setApplicationDisplayName(QStringLiteral("Velmo Core"));
     QGuiApplication::setDesktopFileName(QStringLiteral("velmo-core"));
 
+    QCommandLineParser parser;
+    parser.addHelpOption();
+    const QCommandLineOption exitAfterPaint(QStringLiteral("exit-after-first-paint"),
+                                            QStringLiteral("Quit as soon as the window has been painted once."));
+    parser.addOption(exitAfterPaint);
+    parser.process(app);
+
     velmo::MainAppWindow window;
+    if (parser.isSet(exitAfterPaint))
+        window.installEventFilter(new FirstPaintExit(&window));
     // The window's frame is set before the first page goes in, so the page does not resize it.
     const QRect frame = window.geometry();
     auto context = velmo::runEntry(window);

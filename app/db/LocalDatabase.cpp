@@ -97,7 +97,8 @@ Status LocalDatabase::open()
                             .arg(*version)
                             .arg(schema::kVersion));
     // WAL with full sync: a committed charge survives a power cut, and readers never block the writer.
-    if (Status s = m_conn.exec(QStringLiteral("PRAGMA journal_mode = WAL; PRAGMA synchronous = FULL;")); !s)
+    // A 32 MiB page cache keeps a year of play records in memory for the lists that re-run often.
+    if (Status s = m_conn.exec(QStringLiteral("PRAGMA journal_mode = WAL; PRAGMA synchronous = FULL; PRAGMA cache_size = -32768;")); !s)
         return failWith(s.error());
     registerRegexp(m_conn.handle());
     if (Status s = createOrUpgrade(m_conn); !s)

@@ -59,9 +59,12 @@ double Statement::columnDouble(int index) const { return sqlite3_column_double(m
 
 QString Statement::columnText(int index) const
 {
-    const auto* text = static_cast<const char16_t*>(sqlite3_column_text16(m_stmt, index));
-    const int bytes = sqlite3_column_bytes16(m_stmt, index);
-    return text ? QString::fromUtf16(text, bytes / 2) : QString();
+    // The file holds UTF-8: decoding it ourselves skips SQLite's own UTF-16 copy.
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, index));
+    const int bytes = sqlite3_column_bytes(m_stmt, index);
+    if (!text)
+        return QString();
+    return QString::fromUtf8(text, bytes);
 }
 
 void Statement::reset()

@@ -1,0 +1,82 @@
+#include "BenchDatabase.h"
+
+#include "core/DateFormats.h"
+#include "core/DecimalText.h"
+#include "core/TimeOfDay.h"
+#include "db/LocalDatabase.h"
+#include "db/Records.h"
+
+#include <QFile>
+
+#include <random>
+
+namespace velmo::bench {
+
+void makeBenchDatabase(const QString& path, int records)
+{
+    QFile::remove(path);
+    LocalDatabase db(path);
+    if (!db.open())
+        qFatal("cannot create %s", qPrintable(path));
+    std::mt19937 rng(42);
+    const DateTime now = DateTime::fromLocal(2026, 12, 16, 14, 0, 0);
+    const DateTime yearAgo = now - std::chrono::hours(24 * 365);
+    (void)db.transaction([&] {
+        for (int t = 0; t < 5; ++t) {
+            ConsoleTypeCompanion type;
+            type.name = QStringLiteral("Type %1").arg(t);
+            type.addedDate = yearAgo;
+            type.thirtyMinute = QStringLiteral("5.0");
+            type.noble = QStringLiteral("10.0");
+            type.uprising = QStringLiteral("18.0");
+            type.worrier = QStringLiteral("25.0");
+            type.masterChief = QStringLiteral("32.0");
+            type.predator = QStringLiteral("40.0");
+            (void)db.insert(type);
+        }
+        for (int c = 0; c < 50; ++c) {
+            ConsoleCompanion console;
+            console.name = QStringLiteral("PS %1").arg(c + 1);
+            console.addedDate = yearAgo;
+            console.status = c < 10 ? QStringLiteral("Busy") : QStringLiteral("Free");
+            console.consoleType = QStringLiteral("Type %1").arg(c % 5);
+            (void)db.insert(console);
+        }
+        for (int d = 0; d < 365; ++d) {
+            FinancialCompanion day;
+            day.money = decimalText(300 + d % 50);
+            day.date = formatDate(yearAgo + std::chrono::hours(24 * d), DateFormat::YearMonthDayLong);
+            (void)db.insert(day);
+        }
+        std::uniform_int_distribution<qint64> when(yearAgo.secondsSinceEpoch(), now.secondsSinceEpoch());
+        std::uniform_int_distribution<int> percent(0, 99);
+        std::uniform_int_distribution<int> hours(0, 3);
+        for (int i = 0; i < records; ++i) {
+            const int kind = percent(rng);
+            const bool running = i >= records - 10;
+            const DateTime start = running ? now - std::chrono::minutes(i % 50) : DateTime::fromSeconds(when(rng));
+            const DateTime bought = timeofday::make(hours(rng), 30);
+            RecordCompanion r;
+            r.user = QStringLiteral("Customer %1").arg(i % 900);
+            r.console = QStringLiteral("PS %1").arg(i % 50 + 1);
+            r.timeRemaining = running ? bought : timeofday::zero();
+            r.timePurchased = bought;
+            r.startTime = start;
+            r.endTime = start + timeofday::hms(bought);
+            r.canDeleteRecord = false;
+            r.timer = QStringLiteral("Timer");
+            r.timePurchasedList = QString();
+            r.multiplayer = kind % 7 == 0;
+            r.micSupport = kind % 11 == 0;
+            r.timePaused = !running && kind < 2;
+            r.timeUp = !running && kind >= 7;
+            r.moneyAdded = !running;
+            r.deleted = !running && kind >= 2 && kind < 7;
+            r.timeCost = running ? 0.0 : 25.0;
+            (void)db.insert(r);
+        }
+        return Status();
+    });
+}
+
+} // namespace velmo::bench

@@ -1,0 +1,13 @@
+// Writes the benchmark database to the given path.
+#include "BenchDatabase.h"
+
+#include <QCoreApplication>
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    if (argc < 2)
+        return 2;
+    velmo::bench::makeBenchDatabase(QString::fromLocal8Bit(argv[1]), argc > 2 ? std::atoi(argv[2]) : 100'000);
+    return 0;
+}
