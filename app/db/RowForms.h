@@ -5,6 +5,8 @@
 
 #include "FieldTraits.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QStringList>
 
@@ -48,6 +50,21 @@ QJsonObject toJson(const R& row)
             o.insert(QString::fromLatin1(f.field), FieldTraits<M>::json(row.*(f.member)));
     });
     return o;
+}
+
+// The JSON text of a row record with its keys in field order (a QJsonObject would sort them).
+template <TableRow R>
+QString toJsonText(const R& row)
+{
+    QStringList members;
+    forEachField(R::kFields, [&](const auto& f) {
+        using M = std::decay_t<decltype(row.*(f.member))>;
+        if constexpr (!IsOptional<M>::value) {
+            const QByteArray item = QJsonDocument(QJsonArray{FieldTraits<M>::json(row.*(f.member))}).toJson(QJsonDocument::Compact);
+            members << QLatin1Char('"') + QString::fromLatin1(f.field) + QStringLiteral("\":") + QString::fromUtf8(item.mid(1, item.size() - 2));
+        }
+    });
+    return QLatin1Char('{') + members.join(QLatin1Char(',')) + QLatin1Char('}');
 }
 
 template <TableRow R>

@@ -295,6 +295,8 @@ private slots:
         const QJsonObject json = toJson(c);
         QCOMPARE(json.value(u"addedDate").toInteger(), c.addedDate.millisecondsSinceEpoch());
         QCOMPARE(json.value(u"name").toString(), QStringLiteral("PS 2"));
+        QCOMPARE(toJsonText(c), QStringLiteral("{\"id\":3,\"name\":\"PS 2\",\"addedDate\":%1,\"status\":\"Free\",\"consoleType\":\"Default\"}")
+                                    .arg(c.addedDate.millisecondsSinceEpoch()));
         QCOMPARE(columnNames<ConsoleData>(), (QStringList{"id", "name", "added_date", "status", "console_type"}));
         // Change sets compare by the columns they present.
         ConsoleCompanion other = cc;
