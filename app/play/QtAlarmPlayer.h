@@ -1,0 +1,45 @@
+#pragma once
+
+#include "AlarmPlayer.h"
+
+#include <QPointer>
+
+class QAudioOutput;
+class QMediaPlayer;
+class QTimer;
+
+namespace velmo {
+
+// The alarm player over Qt Multimedia.
+class QtAlarmPlayer final : public AlarmPlayer {
+    Q_OBJECT
+public:
+    explicit QtAlarmPlayer(QObject* parent = nullptr);
+    ~QtAlarmPlayer() override;
+
+    void setVolume(double volume) override;
+    double volume() const override;
+    void setLooping(bool loop) override;
+    void setSource(const QString& path, std::function<void(Status)> done = {}) override;
+    QString source() const override { return m_source; }
+    void ring() override;
+    void stop() override;
+    bool isRinging() const override { return m_ringing; }
+
+private:
+    void replacePlayer();
+    void finishLoad(Status outcome);
+    void setRinging(bool ringing);
+
+    QMediaPlayer* m_player;
+    QAudioOutput* m_output;
+    QTimer* m_loadTimeout;
+    QString m_source;
+    bool m_loaded = false;
+    QString m_loadError;
+    std::function<void(Status)> m_pendingDone;
+    bool m_ringing = false;
+    bool m_ringWhenLoaded = false;
+};
+
+} // namespace velmo
