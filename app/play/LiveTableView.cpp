@@ -1,0 +1,49 @@
+#include "LiveTableView.h"
+
+#include <QHeaderView>
+#include <QLabel>
+#include <QProgressBar>
+#include <QStackedLayout>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace velmo {
+
+LiveTableView::LiveTableView(QAbstractItemModel* model, const QString& emptyText, QWidget* parent)
+    : QWidget(parent), m_table(new QTableView(this)), m_empty(new QLabel(emptyText, this)), m_stack(new QStackedLayout(this))
+{
+    auto* busy = new QProgressBar(this);
+    busy->setObjectName(QStringLiteral("loadingIndicator"));
+    busy->setRange(0, 0);
+    busy->setTextVisible(false);
+    busy->setMaximumWidth(240);
+    auto* busyHolder = new QWidget(this);
+    auto* busyLayout = new QVBoxLayout(busyHolder);
+    busyLayout->addWidget(busy, 0, Qt::AlignCenter);
+
+    m_empty->setObjectName(QStringLiteral("emptyLabel"));
+    m_empty->setAlignment(Qt::AlignCenter);
+    m_empty->setAccessibleName(emptyText);
+
+    m_table->setObjectName(QStringLiteral("table"));
+    m_table->setModel(model);
+    m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_table->setSelectionMode(QAbstractItemView::NoSelection);
+    m_table->setAlternatingRowColors(true);
+    m_table->setWordWrap(false);
+    m_table->verticalHeader()->hide();
+    m_table->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    m_table->horizontalHeader()->setStretchLastSection(true);
+    m_table->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    m_table->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+
+    m_stack->addWidget(busyHolder);
+    m_stack->addWidget(m_empty);
+    m_stack->addWidget(m_table);
+    m_stack->setCurrentIndex(0);
+}
+
+void LiveTableView::showResult(int rows) { m_stack->setCurrentWidget(rows > 0 ? static_cast<QWidget*>(m_table) : m_empty); }
+
+} // namespace velmo

@@ -1,0 +1,83 @@
+#include "PlayCharger.h"
+
+#include "PortionList.h"
+#include "Pricing.h"
+#include "SalesLedger.h"
+#include "core/Clock.h"
+#include "db/LocalDatabase.h"
+#include "db/Records.h"
+
+namespace velmo {
+
+PlayCharger::PlayCharger(LocalDatabase& db, const Pricing& pricing, SalesLedger& ledger, const Clock& clock)
+    : m_db(db), m_pricing(pricing), m_ledger(ledger), m_clock(clock)
+{
+}
+
+Result<double> PlayCharger::priceOf(DateTime portion, const QString& consoleType, bool multiplayer,
+                                    bool micSupport) const
+{
+    const LocalFields f = portion.local();
+    return m_pricing.price(f.hour, f.minute, consoleType, multiplayer, micSupport);
+}
+
+Result<double> PlayCharger::chargePortion(DateTime portion, const QString& consoleType, bool multiplayer,
+                                          bool micSupport, qint64 recordId)
+{
+    Result<double> charged = 0.0;
+    const Status done = m_db.transaction([&]() -> Status {
+        charged = priceOf(portion, consoleType, multiplayer, micSupport);
+        if (!charged)
+            return Status::of(charged);
+        auto record = m_db.getSingle<RecordData>(Query::filter(QStringLiteral("id = ?"), {recordId}));
+        if (!record)
+            return Status::of(record);
+        RecordCompanion cost;
+        cost.timeCost = record->timeCost + *charged;
+        if (auto updated = m_db.update(cost, QStringLiteral("id = ?"), {recordId}); !updated)
+            return Status::of(updated);
+        return m_ledger.add(*charged, m_clock.now());
+    });
+    if (!done)
+        return Result<double>::failure(done.error());
+    return charged;
+}
+
+Result<QString> PlayCharger::consoleTypeOf(const QString& console)
+{
+    auto rows = m_db.get<ConsoleData>(Query::filter(QStringLiteral("name = ?"), {console}).limitedTo(1));
+    if (!rows)
+        return Result<QString>::failure(rows.error());
+    if (rows->isEmpty())
+        return Result<QString>::failure(QStringLiteral("The console %1 no longer exists.").arg(console));
+    return rows->first().consoleType;
+}
+
+Result<QList<DateTime>> PlayCharger::unchargedPortions(const RecordData& record)
+{
+    const Result<PortionList> list = PortionList::parse(record.timePurchasedList);
+    if (!list)
+        return Result<QList<DateTime>>::failure(list.error());
+    if (!list->isEmpty())
+        return list->portions();
+    if (!record.moneyAdded)
+        return QList<DateTime>{record.timePurchased};
+    return QList<DateTime>{};
+}
+
+Result<double> PlayCharger::chargeUncharged(const RecordData& record, const QString& consoleType)
+{
+    const Result<QList<DateTime>> portions = unchargedPortions(record);
+    if (!portions)
+        return Result<double>::failure(portions.error());
+    double total = 0.0;
+    for (DateTime portion : *portions) {
+        const Result<double> charged = chargePortion(portion, consoleType, record.multiplayer, record.micSupport, record.id);
+        if (!charged)
+            return charged;
+        total += *charged;
+    }
+    return total;
+}
+
+} // namespace velmo

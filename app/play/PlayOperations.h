@@ -1,0 +1,79 @@
+#pragma once
+
+#include "PlayCharger.h"
+#include "PlayRequests.h"
+#include "Pricing.h"
+#include "SalesLedger.h"
+#include "core/Result.h"
+
+#include <chrono>
+
+namespace velmo {
+
+class AccountProvider;
+class Clock;
+class EncryptedStore;
+class LocalDatabase;
+class PlayCloud;
+class Preferences;
+struct RecordData;
+
+// The operations that change play records: start, add time, pause (with its charge), resume, stop,
+// delete and the withdrawal of the delete permission, plus the time left of a running record and
+// the charge made when its time is up. The dialogs and tiles call these; none of them touches a
+// widget. Each action's writes run in one transaction; the cloud mirror is written after the local
+// commit, and only while the console list has been uploaded (or, for paused play, for an online
+// customer). Everything runs synchronously on the caller's thread.
+class PlayOperations {
+public:
+    PlayOperations(LocalDatabase& db, Preferences& prefs, EncryptedStore& encrypted, const Clock& clock,
+                   const AccountProvider& account, PlayCloud& cloud);
+
+    // Inserts the record and marks its console busy. Yields the new record's id.
+    Result<qint64> startPlay(const StartPlayRequest& request);
+    // Extends `record` (as it was when the dialog opened).
+    Status addTime(const RecordData& record, const AddTimeRequest& request);
+    // Frees the console, keeps the time left and charges what was not charged yet (`record` as the
+    // pause dialog saw it). A failed charge keeps the pause and the portions charged before it, and
+    // is returned.
+    Status pause(const RecordData& record);
+    // Restarts a paused record on the free console `console`.
+    Status resume(const RecordData& record, const QString& console);
+    // Finishes a record whose time ran out. Charges nothing: that was done at time-up.
+    Status stop(const RecordData& record);
+    // Deletes a running record from the home screen and frees its console. Charges nothing.
+    Status deleteRecord(qint64 recordId, const QString& console);
+    // Ends the window in which a tile offers deleting the record; failures are ignored.
+    void withdrawDeletePermission(qint64 recordId);
+
+    // Time left of a running record: from now to its `end_time`, taken modulo 24 hours to the second.
+    std::chrono::seconds remainingTime(const RecordData& record) const;
+    static std::chrono::seconds remainingTime(DateTime endTime, DateTime now);
+
+    // Charges the uncharged portions of `record` (as its tile last read it) when its countdown
+    // reaches zero, in one transaction. Yields the amount charged. A failure (no such console,
+    // "Invalid double", "User signed out") keeps the portions charged before it; the caller still
+    // shows the time-up alert.
+    Result<double> chargeTimeUp(const RecordData& record);
+
+    // The price and the charge of one portion (a time-of-day duration).
+    Result<double> priceOf(DateTime portion, const QString& consoleType, bool multiplayer, bool micSupport) const;
+    Result<double> chargePortion(DateTime portion, const QString& consoleType, bool multiplayer, bool micSupport,
+                                 qint64 recordId);
+
+private:
+    Status setConsoleStatus(const QString& console, const QString& status);
+    QString currentAttendant() const;
+    bool consoleListUploaded() const;
+
+    LocalDatabase& m_db;
+    Preferences& m_prefs;
+    EncryptedStore& m_encrypted;
+    const Clock& m_clock;
+    PlayCloud& m_cloud;
+    Pricing m_pricing;
+    SalesLedger m_ledger;
+    PlayCharger m_charger;
+};
+
+} // namespace velmo

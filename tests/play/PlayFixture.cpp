@@ -1,0 +1,109 @@
+#include "PlayFixture.h"
+
+#include "core/TimeOfDay.h"
+#include "play/SalesLedger.h"
+#include "prefs/EncryptedStore.h"
+#include "prefs/Preferences.h"
+
+#include <QtTest>
+
+namespace velmo::test {
+
+void RecordingCloud::setBusy(const QString& console, const QString& customer, DateTime endTime)
+{
+    calls << QStringLiteral("busy %1|%2|%3").arg(console, customer, endTime.toText());
+}
+
+void RecordingCloud::setFree(const QString& console) { calls << QStringLiteral("free %1").arg(console); }
+
+void RecordingCloud::setPaused(const QString& uid, const QString& console, DateTime timeRemaining, DateTime pausedAt)
+{
+    const LocalFields left = timeRemaining.local();
+    calls << QStringLiteral("paused %1|%2|%3:%4:%5|%6")
+                 .arg(uid, console)
+                 .arg(left.hour, 2, 10, QLatin1Char('0'))
+                 .arg(left.minute, 2, 10, QLatin1Char('0'))
+                 .arg(left.second, 2, 10, QLatin1Char('0'))
+                 .arg(pausedAt.toText());
+}
+
+void RecordingCloud::setResumed(const QString& uid) { calls << QStringLiteral("resumed %1").arg(uid); }
+
+PlayFixture::PlayFixture(DateTime now)
+    : m_context(now),
+      m_ops(m_context.ctx().db(), m_context.ctx().prefs(), m_context.ctx().encrypted(), m_context.clock(), m_account,
+            m_cloud)
+{
+    setPrices(Prices{});
+    addConsole(QStringLiteral("PS5 A"), QStringLiteral("PS5"));
+    addConsole(QStringLiteral("PS5 B"), QStringLiteral("PS5"));
+}
+
+void PlayFixture::setPrices(const Prices& p, const QString& type)
+{
+    ConsoleTypeCompanion row;
+    row.name = type;
+    row.addedDate = clock().now();
+    row.thirtyMinute = p.thirtyMinute;
+    row.noble = p.noble;
+    row.uprising = p.uprising;
+    row.worrier = p.worrier;
+    row.masterChief = p.masterChief;
+    row.predator = p.predator;
+    row.multiplayer = p.multiplayer;
+    row.microphone = p.microphone;
+    QVERIFY(db().remove(QStringLiteral("console_type"), QStringLiteral("name = ?"), {type}));
+    QVERIFY(db().insert(row));
+}
+
+void PlayFixture::addConsole(const QString& name, const QString& type)
+{
+    ConsoleCompanion row;
+    row.name = name;
+    row.addedDate = clock().now();
+    row.status = QStringLiteral("Free");
+    row.consoleType = type;
+    QVERIFY(db().insert(row));
+}
+
+void PlayFixture::setAttendant(const QString& name)
+{
+    QVERIFY(m_context.ctx().encrypted().setText(QString(pref::timer.name), name));
+}
+
+RecordData PlayFixture::startPurchase(int hours, int minutes, const QString& console)
+{
+    StartPlayRequest request;
+    request.console = console;
+    request.customer = QStringLiteral("Ama");
+    request.picked = timeofday::make(hours, minutes);
+    request.mode = TimeMode::Purchased;
+    const Result<qint64> id = m_ops.startPlay(request);
+    if (!id)
+        qFatal("startPlay: %s", qPrintable(id.error()));
+    return record(*id);
+}
+
+RecordData PlayFixture::record(qint64 id)
+{
+    const auto row = db().getSingle<RecordData>(Query::filter(QStringLiteral("id = ?"), {id}));
+    if (!row)
+        qFatal("record %lld: %s", id, qPrintable(row.error()));
+    return *row;
+}
+
+QString PlayFixture::consoleStatus(const QString& name)
+{
+    const auto row = db().getSingle<ConsoleData>(Query::filter(QStringLiteral("name = ?"), {name}));
+    return row ? row->status : QString();
+}
+
+QList<FinancialData> PlayFixture::sales() { return db().get<FinancialData>(Query().orderedBy(QStringLiteral("id"))).valueOr({}); }
+
+QString PlayFixture::dayTotal(DateTime day)
+{
+    const auto rows = db().get<FinancialData>(Query::filter(QStringLiteral("date = ?"), {SalesLedger::dayText(day)}));
+    return rows && !rows->isEmpty() ? rows->first().money : QString();
+}
+
+} // namespace velmo::test

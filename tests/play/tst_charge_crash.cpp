@@ -1,0 +1,176 @@
+#include "ChargeChild.h"
+#include "PlayFixture.h"
+#include "core/DecimalText.h"
+#include "play/SalesLedger.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QtTest>
+
+#include <sqlite3.h>
+
+using namespace velmo;
+using namespace velmo::test;
+
+namespace {
+
+// What a database file holds after a child ended, read with the plain C API.
+struct Books {
+    QString integrity;
+    int dayEntries = 0;
+    double dayTotal = 0.0;
+    double recordTotal = 0.0;
+    int chargedRecords = 0;
+    QHash<qint64, double> costs;
+    QHash<qint64, bool> twoPortions;
+};
+
+Books readBooks(const QString& path)
+{
+    Books b;
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+        return b;
+    auto each = [&](const char* sql, auto&& onRow) {
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
+        while (st && sqlite3_step(st) == SQLITE_ROW)
+            onRow(st);
+        sqlite3_finalize(st);
+    };
+    each("PRAGMA integrity_check", [&](sqlite3_stmt* st) {
+        b.integrity += QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+    });
+    const QByteArray day = SalesLedger::dayText(at(2026, 12, 16)).toUtf8();
+    const QByteArray entries = "SELECT money FROM financial WHERE date = '" + day + "'";
+    each(entries.constData(), [&](sqlite3_stmt* st) {
+        ++b.dayEntries;
+        b.dayTotal = parseDecimal(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)))).value_or(-1);
+    });
+    each("SELECT id, time_cost, time_purchased_list FROM record", [&](sqlite3_stmt* st) {
+        const qint64 id = sqlite3_column_int64(st, 0);
+        const double cost = sqlite3_column_double(st, 1);
+        b.costs.insert(id, cost);
+        b.twoPortions.insert(id, sqlite3_column_bytes(st, 2) > 0);
+        b.recordTotal += cost;
+        b.chargedRecords += cost > 0 ? 1 : 0;
+    });
+    sqlite3_close(db);
+    return b;
+}
+
+QHash<qint64, double> reportedCharges(const QByteArray& output)
+{
+    QHash<qint64, double> reported;
+    for (const QByteArray& line : output.split('\n')) {
+        const QList<QByteArray> parts = line.split(' ');
+        if (parts.size() == 3 && parts.at(0) == "charged")
+            reported.insert(parts.at(1).toLongLong(), parts.at(2).toDouble());
+    }
+    return reported;
+}
+
+} // namespace
+
+// Charges must survive the process being killed at any moment: the file stays sound, the day's
+// total is exactly the sum of the charges the records hold (nothing lost, nothing counted twice),
+// every charge the child saw committed is there, and no play is half charged.
+class TestChargeCrash : public QObject {
+    Q_OBJECT
+private:
+    QTemporaryDir m_dir;
+    QString m_dbPath;
+    int m_committed = 0;
+
+    QProcess* child(int plays)
+    {
+        auto* p = new QProcess(this);
+        p->setProgram(QCoreApplication::applicationFilePath());
+        p->setArguments({QString::fromLatin1(kChargeChildFlag), m_dir.path(), QString::number(plays)});
+        p->start();
+        return p;
+    }
+
+    void checkBooks(const QHash<qint64, double>& reported)
+    {
+        const Books b = readBooks(m_dbPath);
+        QCOMPARE(b.integrity, QStringLiteral("ok"));
+        QVERIFY(b.dayEntries <= 1);
+        QCOMPARE(b.dayTotal, b.recordTotal);
+        for (auto it = reported.cbegin(); it != reported.cend(); ++it)
+            QCOMPARE(b.costs.value(it.key()), it.value());
+        for (auto it = b.costs.cbegin(); it != b.costs.cend(); ++it) {
+            const double cost = it.value();
+            QVERIFY2(cost == 0.0 || cost == (b.twoPortions.value(it.key()) ? 18.0 : 11.0),
+                     qPrintable(QStringLiteral("record %1 holds %2").arg(it.key()).arg(cost)));
+        }
+        QVERIFY(b.chargedRecords >= m_committed);
+        m_committed = b.chargedRecords;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        m_dbPath = m_dir.path() + QStringLiteral("/db.sqlite");
+        LocalDatabase db(m_dbPath);
+        ConsoleTypeCompanion type;
+        type.name = QStringLiteral("PS5");
+        type.addedDate = at(2026, 12, 16);
+        type.thirtyMinute = QStringLiteral("7");
+        type.noble = QStringLiteral("11");
+        type.uprising = type.worrier = type.masterChief = type.predator = QStringLiteral("0.0");
+        type.multiplayer = type.microphone = QStringLiteral("0.0");
+        QVERIFY(db.insert(type));
+        ConsoleCompanion console;
+        console.name = QStringLiteral("PS5 A");
+        console.addedDate = at(2026, 12, 16);
+        console.status = QStringLiteral("Free");
+        console.consoleType = QStringLiteral("PS5");
+        QVERIFY(db.insert(console));
+    }
+
+    void killedAtRandomMoments()
+    {
+        const quint32 seed = QRandomGenerator::global()->generate();
+        QRandomGenerator random(seed);
+        qInfo("kill moments seed %u", seed);
+        QElapsedTimer budget;
+        budget.start();
+        int kills = 0;
+        while (kills < 25 && budget.elapsed() < 12'000) {
+            QProcess* p = child(0);
+            QVERIFY(p->waitForStarted());
+            QTest::qSleep(int(random.bounded(60, 400)));
+            p->kill(); // SIGKILL
+            QVERIFY(p->waitForFinished());
+            QCOMPARE(p->exitStatus(), QProcess::CrashExit);
+            ++kills;
+            checkBooks(reportedCharges(p->readAllStandardOutput()));
+            delete p;
+        }
+        QVERIFY(m_committed > 0);
+    }
+
+    // Two processes charging at the same moments on the same file: every charge is counted once.
+    void twoWritersAtOnce()
+    {
+        const int before = m_committed;
+        QProcess* a = child(15);
+        QProcess* b = child(15);
+        QVERIFY(a->waitForFinished(30'000));
+        QVERIFY(b->waitForFinished(30'000));
+        QCOMPARE(a->exitCode(), 0);
+        QCOMPARE(b->exitCode(), 0);
+        QHash<qint64, double> reported = reportedCharges(a->readAllStandardOutput());
+        reported.insert(reportedCharges(b->readAllStandardOutput()));
+        QCOMPARE(reported.size(), 30);
+        checkBooks(reported);
+        QCOMPARE(m_committed, before + 30);
+    }
+};
+
+#include "tst_charge_crash.moc"
+
+QObject* makeChargeCrashTests() { return new TestChargeCrash; }

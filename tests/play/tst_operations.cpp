@@ -1,0 +1,574 @@
+#include "PlayFixture.h"
+#include "core/TimeOfDay.h"
+#include "play/Countdown.h"
+#include "play/CountdownTicker.h"
+#include "play/PortionList.h"
+#include "play/SalesLedger.h"
+#include "prefs/Preferences.h"
+
+#include <QtTest>
+
+using namespace velmo;
+using namespace velmo::test;
+using std::chrono::hours;
+using std::chrono::minutes;
+using std::chrono::seconds;
+
+namespace {
+
+qint64 micros(DateTime t) { return t.microsecondsSinceEpoch(); }
+
+AddTimeRequest purchasedAddition(int h, int m, bool fromAlert = false, bool bonus = false)
+{
+    AddTimeRequest r;
+    r.fromAlert = fromAlert;
+    r.picked = timeofday::make(h, m);
+    r.mode = TimeMode::Purchased;
+    r.bonus = bonus;
+    return r;
+}
+
+enum class AddCase { FromAlert, TileUncharged, TileCharged };
+
+} // namespace
+
+Q_DECLARE_METATYPE(AddCase)
+Q_DECLARE_METATYPE(TimeMode)
+
+// Prices: 30 min 7, hour 11, 2 h 23.
+class TestPlayOperations : public QObject {
+    Q_OBJECT
+private slots:
+    void startPlayWritesRecordAndBusyConsole()
+    {
+        PlayFixture f;
+        f.setAttendant(QStringLiteral("Kofi"));
+        StartPlayRequest request;
+        request.console = QStringLiteral("PS5 A");
+        request.customer = QStringLiteral("Ama");
+        request.uid = QStringLiteral("uid-1");
+        request.photoUrl = QStringLiteral("https://photos/ama.png");
+        request.picked = timeofday::make(1, 30, 20); // seconds of the picked value do not move the end
+        request.multiplayer = true;
+        const Result<qint64> id = f.ops().startPlay(request);
+        QVERIFY2(id.ok(), qPrintable(id.error()));
+
+        const RecordData r = f.record(*id);
+        const DateTime now = f.clock().now();
+        QCOMPARE(r.user, QStringLiteral("Ama"));
+        QCOMPARE(r.console, QStringLiteral("PS5 A"));
+        QCOMPARE(micros(r.timeRemaining), micros(timeofday::make(1, 30, 20)));
+        QCOMPARE(micros(r.timePurchased), micros(timeofday::make(1, 30, 20)));
+        QCOMPARE(r.startTime, now);
+        QCOMPARE(r.endTime, now + minutes(90));
+        QVERIFY(r.canDeleteRecord);
+        QCOMPARE(r.timer, QStringLiteral("Kofi"));
+        QCOMPARE(r.timePurchasedList, QString());
+        QVERIFY(r.multiplayer);
+        QVERIFY(!r.micSupport);
+        QVERIFY(!r.timePaused && !r.timeUp && !r.moneyAdded && !r.bonus && !r.deleted);
+        QCOMPARE(r.timeCost, 0.0);
+        QCOMPARE(r.uid, QStringLiteral("uid-1"));
+        QCOMPARE(r.photoUrl, QStringLiteral("https://photos/ama.png"));
+        QCOMPARE(f.consoleStatus(QStringLiteral("PS5 A")), QStringLiteral("Busy"));
+        QCOMPARE(f.consoleStatus(QStringLiteral("PS5 B")), QStringLiteral("Free"));
+        QVERIFY(f.sales().isEmpty()); // starting charges nothing
+    }
+
+    void startWithoutCustomerChoiceIsGuest()
+    {
+        PlayFixture f;
+        f.prefs().set(pref::uploadedConsole, true);
+        StartPlayRequest request;
+        request.console = QStringLiteral("PS5 A");
+        request.customerOffered = false;
+        request.picked = timeofday::oneHour();
+        const Result<qint64> id = f.ops().startPlay(request);
+        QVERIFY(id.ok());
+        QCOMPARE(f.record(*id).user, QStringLiteral("Guest"));
+        // The cloud gets the (empty) customer selection as it was, not "Guest".
+        QCOMPARE(f.cloud().calls, QStringList{QStringLiteral("busy PS5 A||2026-12-16 15:03:07.000")});
+    }
+
+    // 22:00, end picked at 01:00: three hours bought, the end is 01:00 of today (already past as an
+    // instant), and the time left wraps to three hours.
+    void endTimeModeStart()
+    {
+        PlayFixture f(at(2026, 12, 16, 22, 0, 0));
+        StartPlayRequest request;
+        request.console = QStringLiteral("PS5 A");
+        request.customer = QStringLiteral("Ama");
+        request.picked = at(2026, 12, 16, 1, 0, 0);
+        request.mode = TimeMode::EndTime;
+        const Result<qint64> id = f.ops().startPlay(request);
+        QVERIFY(id.ok());
+        const RecordData r = f.record(*id);
+        QCOMPARE(timeofday::hms(r.timeRemaining), seconds(hours(3)));
+        QCOMPARE(timeofday::hms(r.timePurchased), seconds(hours(3)));
+        QCOMPARE(r.endTime, at(2026, 12, 16, 1, 0, 0));
+
+        const seconds left = f.ops().remainingTime(r);
+        QCOMPARE(left, seconds(hours(3)));
+        CountdownTicker ticker(f.clock());
+        Countdown countdown(ticker);
+        countdown.start(f.clock().now() + left);
+        QCOMPARE(countdown.text(), QStringLiteral("03:00:00"));
+
+        // The start charges at time-up what it bought: 3 hours.
+        const Result<double> charged = f.ops().chargeTimeUp(r);
+        QVERIFY(charged.ok());
+        QCOMPARE(*charged, 31.0);
+    }
+
+    void remainingTime_data()
+    {
+        QTest::addColumn<DateTime>("end");
+        QTest::addColumn<qint64>("expectedSeconds");
+        const DateTime now = at(2026, 12, 16, 14, 3, 7);
+        QTest::newRow("ends in 90 minutes") << now + minutes(90) << qint64(90 * 60);
+        QTest::newRow("ended 5 minutes ago wraps to 23:55:00") << now - minutes(5) << qint64(23 * 3600 + 55 * 60);
+        QTest::newRow("ends now") << now << qint64(0);
+        QTest::newRow("only the time of day counts") << DateTime::fromLocal(0, 0, 0, 15, 0, 0) << qint64(56 * 60 + 53);
+        QTest::newRow("tomorrow, less than a day away") << at(2026, 12, 17, 1, 0, 0) << qint64(10 * 3600 + 56 * 60 + 53);
+    }
+    void remainingTime()
+    {
+        QFETCH(DateTime, end);
+        QFETCH(qint64, expectedSeconds);
+        const DateTime now = at(2026, 12, 16, 14, 3, 7);
+        QCOMPARE(PlayOperations::remainingTime(end, now).count(), expectedSeconds);
+    }
+
+    void tileFiveMinutesLateShowsWrappedTime()
+    {
+        PlayFixture f;
+        const RecordData r = f.startPurchase(1, 0);
+        f.clock().advance(minutes(65));
+        CountdownTicker ticker(f.clock());
+        Countdown countdown(ticker);
+        countdown.start(f.clock().now() + f.ops().remainingTime(r));
+        QCOMPARE(countdown.text(), QStringLiteral("23:55:00"));
+    }
+
+    // Every case of an addition of time, in both time modes: what the record says afterwards, and
+    // what the next time-up charges. The customer always pays for the first hour (11) plus the
+    // paid addition of 30 minutes (7); a bonus addition is free.
+    void addTime_data()
+    {
+        QTest::addColumn<AddCase>("addCase");
+        QTest::addColumn<bool>("bonus");
+        QTest::addColumn<TimeMode>("mode");
+        QTest::addColumn<QString>("expectedList");
+        QTest::addColumn<bool>("expectedMoneyAdded");
+        const QString hour = QString::number(micros(timeofday::oneHour()));
+        const QString half = QString::number(micros(timeofday::make(0, 30)));
+        struct Row {
+            const char* name;
+            AddCase addCase;
+            bool bonus;
+            QString list;
+            bool moneyAdded;
+        };
+        const Row rows[] = {
+            {"alert", AddCase::FromAlert, false, half, false},
+            {"alert bonus", AddCase::FromAlert, true, QString(), true},
+            {"tile uncharged", AddCase::TileUncharged, false, hour + u',' + half, false},
+            {"tile uncharged bonus", AddCase::TileUncharged, true, hour, false},
+            {"tile charged", AddCase::TileCharged, false, half, false},
+            {"tile charged bonus", AddCase::TileCharged, true, QString(), true},
+        };
+        for (const Row& r : rows) {
+            for (TimeMode mode : {TimeMode::Purchased, TimeMode::EndTime}) {
+                const QByteArray name = QByteArray(r.name) + (mode == TimeMode::Purchased ? ", purchased" : ", end time");
+                QTest::newRow(name.constData()) << r.addCase << r.bonus << mode << r.list << r.moneyAdded;
+            }
+        }
+    }
+    void addTime()
+    {
+        QFETCH(AddCase, addCase);
+        QFETCH(bool, bonus);
+        QFETCH(TimeMode, mode);
+        QFETCH(QString, expectedList);
+        QFETCH(bool, expectedMoneyAdded);
+
+        PlayFixture f;
+        RecordData r = f.startPurchase(1, 0); // 14:03:07 to 15:03:07
+        if (addCase == AddCase::TileCharged) {
+            // Paused at 14:23:07 with 40 minutes left (charged then), resumed at once: ends 15:03:07 again.
+            f.clock().advance(minutes(20));
+            QVERIFY(f.ops().pause(r));
+            QVERIFY(f.ops().resume(f.record(r.id), QStringLiteral("PS5 B")));
+            r = f.record(r.id);
+        }
+        f.clock().set(at(2026, 12, 16, 15, 3, 7));
+        if (addCase == AddCase::FromAlert)
+            QCOMPARE(*f.ops().chargeTimeUp(r), 11.0);
+        f.ops().withdrawDeletePermission(r.id);
+        r = f.record(r.id);
+
+        AddTimeRequest request;
+        request.fromAlert = addCase == AddCase::FromAlert;
+        request.bonus = bonus;
+        request.mode = mode;
+        // Thirty minutes either way: bought as a duration, or picked as a new end of 15:33 (dated in
+        // year -1, as the dialog's default is).
+        request.picked = mode == TimeMode::Purchased ? timeofday::make(0, 30) : DateTime::fromLocal(0, 0, 0, 15, 33);
+        QVERIFY(f.ops().addTime(r, request));
+
+        const RecordData after = f.record(r.id);
+        QCOMPARE(micros(after.timePurchased), micros(timeofday::make(1, 30)));
+        QCOMPARE(after.endTime, mode == TimeMode::Purchased ? r.endTime + minutes(30) : request.picked);
+        QCOMPARE(after.timePurchasedList, expectedList);
+        QCOMPARE(after.moneyAdded, expectedMoneyAdded);
+        QVERIFY(after.canDeleteRecord);
+        QCOMPARE(after.bonus, bonus);
+        QCOMPARE(after.timeRemaining, r.timeRemaining);
+
+        QVERIFY(f.ops().chargeTimeUp(after).ok());
+        const double paid = bonus ? 11.0 : 18.0;
+        QCOMPARE(f.record(r.id).timeCost, paid);
+        QCOMPARE(f.dayTotal(f.clock().now()), decimalText(paid));
+    }
+
+    void timeUpChargesFreshPurchaseOnce()
+    {
+        PlayFixture f;
+        const RecordData r = f.startPurchase(2, 15);
+        f.clock().advance(minutes(135));
+        const Result<double> charged = f.ops().chargeTimeUp(r);
+        QVERIFY(charged.ok());
+        QCOMPARE(*charged, 7.0 + 23.0);
+        const RecordData after = f.record(r.id);
+        QCOMPARE(after.timeCost, 30.0);
+        QCOMPARE(f.dayTotal(f.clock().now()), QStringLiteral("30.0"));
+        // Time-up leaves the list and the charged flag to the next Stop or addition.
+        QCOMPARE(after.timePurchasedList, QString());
+        QVERIFY(!after.moneyAdded);
+        QVERIFY(f.ops().stop(after));
+        QCOMPARE(f.record(r.id).timeCost, 30.0);
+        QCOMPARE(f.sales().size(), 1);
+    }
+
+    void twoTileAdditionsAreAllChargedAtTimeUp()
+    {
+        PlayFixture f;
+        const RecordData r = f.startPurchase(1, 0);
+        QVERIFY(f.ops().addTime(f.record(r.id), purchasedAddition(0, 30)));
+        QVERIFY(f.ops().addTime(f.record(r.id), purchasedAddition(1, 0)));
+        const RecordData after = f.record(r.id);
+        const auto list = PortionList::parse(after.timePurchasedList);
+        QVERIFY(list.ok());
+        QCOMPARE(list->portions(), (QList<DateTime>{timeofday::oneHour(), timeofday::make(0, 30), timeofday::oneHour()}));
+        QCOMPARE(micros(after.timePurchased), micros(timeofday::make(2, 30)));
+        QCOMPARE(*f.ops().chargeTimeUp(after), 11.0 + 7.0 + 11.0);
+        QCOMPARE(f.record(r.id).timeCost, 29.0);
+    }
+
+    void pauseChargesThenResumeAndPauseAgainChargesNothing()
+    {
+        PlayFixture f;
+        f.setAttendant(QStringLiteral("Kofi"));
+        const RecordData r = f.startPurchase(1, 0);
+        f.clock().advance(minutes(20));
+        QVERIFY(f.ops().pause(r));
+        RecordData paused = f.record(r.id);
+        QVERIFY(paused.timePaused);
+        QVERIFY(paused.moneyAdded);
+        QCOMPARE(timeofday::hms(paused.timeRemaining), seconds(minutes(40)));
+        QCOMPARE(paused.endTime, f.clock().now());
+        QCOMPARE(paused.timeCost, 11.0);
+        QCOMPARE(f.consoleStatus(QStringLiteral("PS5 A")), QStringLiteral("Free"));
+
+        f.clock().advance(minutes(10));
+        f.setAttendant(QStringLiteral("Esi"));
+        QVERIFY(f.ops().resume(paused, QStringLiteral("PS5 B")));
+        const RecordData resumed = f.record(r.id);
+        QVERIFY(!resumed.timePaused);
+        QCOMPARE(resumed.console, QStringLiteral("PS5 B"));
+        QCOMPARE(resumed.startTime, f.clock().now());
+        QCOMPARE(resumed.endTime, f.clock().now() + minutes(40));
+        QVERIFY(!resumed.canDeleteRecord);
+        QCOMPARE(resumed.timer, QStringLiteral("Esi"));
+        QCOMPARE(resumed.timeCost, 11.0); // same day: kept
+        QCOMPARE(f.consoleStatus(QStringLiteral("PS5 B")), QStringLiteral("Busy"));
+        QCOMPARE(f.consoleStatus(QStringLiteral("PS5 A")), QStringLiteral("Free"));
+
+        f.clock().advance(minutes(15));
+        QVERIFY(f.ops().pause(resumed));
+        QCOMPARE(timeofday::hms(f.record(r.id).timeRemaining), seconds(minutes(25)));
+        QCOMPARE(f.record(r.id).timeCost, 11.0);
+        QCOMPARE(f.dayTotal(f.clock().now()), QStringLiteral("11.0"));
+    }
+
+    void resumeDay_data()
+    {
+        QTest::addColumn<int>("daysLater");
+        QTest::addColumn<double>("expectedCost");
+        QTest::newRow("same day keeps the cost") << 0 << 11.0;
+        QTest::newRow("next day starts afresh") << 1 << 0.0;
+        QTest::newRow("two days later starts afresh") << 2 << 0.0;
+    }
+    void resumeDay()
+    {
+        QFETCH(int, daysLater);
+        QFETCH(double, expectedCost);
+        PlayFixture f;
+        const RecordData r = f.startPurchase(1, 0);
+        f.clock().advance(minutes(20));
+        QVERIFY(f.ops().pause(r));
+        f.clock().set(at(2026, 12, 16 + daysLater, 23, 0, 0));
+        QVERIFY(f.ops().resume(f.record(r.id), QStringLiteral("PS5 A")));
+        const RecordData resumed = f.record(r.id);
+        QCOMPARE(resumed.timeCost, expectedCost);
+        QCOMPARE(resumed.endTime, f.clock().now() + minutes(40));
+        QCOMPARE(f.dayTotal(at(2026, 12, 16)), QStringLiteral("11.0")); // the day's sales keep the charge
+    }
+
+    void dayEntries()
+    {
+        PlayFixture f;
+        const RecordData a = f.startPurchase(1, 0);
+        const RecordData b = f.startPurchase(0, 30, QStringLiteral("PS5 B"));
+        const QString ps5 = QStringLiteral("PS5");
+        QCOMPARE(*f.ops().chargePortion(timeofday::oneHour(), ps5, false, false, a.id), 11.0);
+        QCOMPARE(f.sales().size(), 1);
+        QCOMPARE(f.sales().first().date, QStringLiteral("December 16, 2026"));
+        QCOMPARE(f.sales().first().money, QStringLiteral("11.0"));
+        // Two tiles reaching zero in the same second: both charges are in the day's total.
+        f.clock().advance(minutes(30));
+        QVERIFY(f.ops().chargeTimeUp(b).ok());
+        QVERIFY(f.ops().chargeTimeUp(f.record(a.id)).ok());
+        QCOMPARE(f.sales().size(), 1);
+        QCOMPARE(f.sales().first().money, QStringLiteral("29.0"));
+        QCOMPARE(f.record(a.id).timeCost, 22.0);
+        QCOMPARE(f.record(b.id).timeCost, 7.0);
+        // The first charge after midnight opens the next day's entry.
+        f.clock().set(at(2026, 12, 17, 0, 0, 1));
+        QVERIFY(f.ops().chargePortion(timeofday::make(0, 30), ps5, false, false, a.id).ok());
+        QCOMPARE(f.sales().size(), 2);
+        QCOMPARE(f.sales().last().date, QStringLiteral("December 17, 2026"));
+        QCOMPARE(f.sales().last().money, QStringLiteral("7.0"));
+        QCOMPARE(f.sales().first().money, QStringLiteral("29.0"));
+    }
+
+    // A failed charge stops the run of portions; the ones before it stay booked, in the record and
+    // in the day's total alike, and the failure reaches the caller.
+    void failedTimeUpCharge_data()
+    {
+        QTest::addColumn<QString>("breakage");
+        QTest::addColumn<QString>("error");
+        QTest::addColumn<double>("keptCharge");
+        QTest::newRow("half-hour price not a number") << "price" << "Invalid double" << 11.0;
+        QTest::newRow("console removed") << "console" << "The console PS5 A no longer exists." << 0.0;
+        QTest::newRow("nobody signed in") << "account" << "User signed out" << 0.0;
+        QTest::newRow("day total not a number") << "total" << "Invalid double" << 0.0;
+    }
+    void failedTimeUpCharge()
+    {
+        QFETCH(QString, breakage);
+        QFETCH(QString, error);
+        QFETCH(double, keptCharge);
+        PlayFixture f;
+        const RecordData r = f.startPurchase(1, 0);
+        QVERIFY(f.ops().addTime(f.record(r.id), purchasedAddition(0, 30)));
+        QVERIFY(f.ops().addTime(f.record(r.id), purchasedAddition(1, 0)));
+        if (breakage == u"price") {
+            Prices p;
+            p.thirtyMinute = QStringLiteral("abc");
+            f.setPrices(p);
+        } else if (breakage == u"console") {
+            QVERIFY(f.db().remove(QStringLiteral("console"), QStringLiteral("name = ?"), {QStringLiteral("PS5 A")}));
+        } else if (breakage == u"account") {
+            f.account().setUid({});
+        } else {
+            FinancialCompanion broken;
+            broken.date = SalesLedger::dayText(f.clock().now());
+            broken.money = QStringLiteral("lots");
+            QVERIFY(f.db().insert(broken));
+        }
+        const Result<double> charged = f.ops().chargeTimeUp(f.record(r.id));
+        QVERIFY(!charged.ok());
+        QCOMPARE(charged.error(), error);
+        QCOMPARE(f.record(r.id).timeCost, keptCharge);
+        const QString total = f.dayTotal(f.clock().now());
+        QCOMPARE(total, breakage == u"total" ? QStringLiteral("lots") : keptCharge > 0 ? decimalText(keptCharge) : QString());
+    }
+
+    void failedPauseChargeKeepsThePause()
+    {
+        PlayFixture f;
+        f.prefs().set(pref::uploadedConsole, true);
+        const RecordData r = f.startPurchase(1, 0);
+        Prices p;
+        p.noble = QStringLiteral("eleven");
+        f.setPrices(p);
+        f.cloud().calls.clear();
+        f.clock().advance(minutes(20));
+        const Status paused = f.ops().pause(r);
+        QVERIFY(!paused.ok());
+        QCOMPARE(paused.error(), QStringLiteral("Invalid double"));
+        const RecordData after = f.record(r.id);
+        QVERIFY(after.timePaused);
+        QCOMPARE(after.timeCost, 0.0);
+        QCOMPARE(f.consoleStatus(QStringLiteral("PS5 A")), QStringLiteral("Free"));
+        QVERIFY(f.sales().isEmpty());
+        QCOMPARE(f.cloud().calls, QStringList{QStringLiteral("free PS5 A")});
+    }
+
+    void stopDeleteAndWithdraw()
+    {
+        PlayFixture f;
+        const RecordData played = f.startPurchase(1, 0);
+        const RecordData deleted = f.startPurchase(1, 0, QStringLiteral("PS5 B"));
+        f.clock().advance(minutes(3));
+
+        QVERIFY(f.ops().stop(played));
+        const RecordData stopped = f.record(played.id);
+        QVERIFY(stopped.timeUp);
+        QVERIFY(stopped.moneyAdded);
+        QCOMPARE(micros(stopped.timeRemaining), micros(timeofday::zero()));
+        QCOMPARE(stopped.endTime, played.endTime);
+        QCOMPARE(f.consoleStatus(QStringLiteral("PS5 A")), QStringLiteral("Free"));
+
+        QVERIFY(f.ops().deleteRecord(deleted.id, deleted.console));
+        const RecordData gone = f.record(deleted.id);
+        QVERIFY(gone.deleted);
+        QCOMPARE(gone.endTime, f.clock().now());
+        QVERIFY(!gone.timeUp);
+        QCOMPARE(f.consoleStatus(QStringLiteral("PS5 B")), QStringLiteral("Free"));
+        QVERIFY(f.sales().isEmpty()); // neither charges
+
+        QVERIFY(f.record(played.id).canDeleteRecord);
+        f.ops().withdrawDeletePermission(played.id);
+        QVERIFY(!f.record(played.id).canDeleteRecord);
+        f.ops().withdrawDeletePermission(9999); // a record that is gone: ignored
+    }
+
+    // Which cloud writes follow each operation: console status only once the console list is
+    // uploaded, paused play only for an online customer.
+    void cloudWrites_data()
+    {
+        QTest::addColumn<QString>("operation");
+        QTest::addColumn<bool>("uploaded");
+        QTest::addColumn<QString>("uid");
+        QTest::addColumn<QStringList>("expected");
+        const QString online = QStringLiteral("uid-7");
+        const QString busyAfterStart = QStringLiteral("busy PS5 A|Ama|2026-12-16 15:03:07.000");
+        const QString busyAfterAdd = QStringLiteral("busy PS5 A|Ama|2026-12-16 14:53:07.000");
+        const QString paused = QStringLiteral("paused uid-7|PS5 A|00:40:00|2026-12-16 14:23:07.000");
+        const QString busyAfterResume = QStringLiteral("busy PS5 B|Ama|2026-12-16 15:03:07.000");
+        const QString freeA = QStringLiteral("free PS5 A");
+        for (bool uploaded : {false, true}) {
+            for (const QString& uid : {QString(), online}) {
+                const QByteArray suffix = QByteArray(uploaded ? " uploaded" : " not uploaded") + (uid.isEmpty() ? ", local" : ", online");
+                auto row = [&](const char* op, QStringList expected) {
+                    QTest::newRow((op + suffix).constData()) << QString::fromLatin1(op) << uploaded << uid << expected;
+                };
+                auto when = [&](bool cond, const QString& call) { return cond ? QStringList{call} : QStringList{}; };
+                row("start", when(uploaded, busyAfterStart));
+                row("add", when(uploaded, busyAfterAdd));
+                row("add quietly", {});
+                row("pause", when(uploaded, freeA) + when(!uid.isEmpty(), paused));
+                row("resume", when(uploaded, busyAfterResume) + when(!uid.isEmpty(), QStringLiteral("resumed uid-7")));
+                row("stop", when(uploaded, freeA));
+                row("delete", when(uploaded, freeA));
+            }
+        }
+    }
+    void cloudWrites()
+    {
+        QFETCH(QString, operation);
+        QFETCH(bool, uploaded);
+        QFETCH(QString, uid);
+        QFETCH(QStringList, expected);
+        PlayFixture f;
+        f.prefs().set(pref::uploadedConsole, uploaded);
+        StartPlayRequest start;
+        start.console = QStringLiteral("PS5 A");
+        start.customer = QStringLiteral("Ama");
+        start.uid = uid;
+        start.picked = timeofday::oneHour();
+        if (operation != u"start") {
+            const Result<qint64> id = f.ops().startPlay(start);
+            QVERIFY(id.ok());
+            const RecordData r = f.record(*id);
+            f.clock().advance(minutes(20));
+            if (operation == u"resume") {
+                QVERIFY(f.ops().pause(r));
+                f.cloud().calls.clear();
+                QVERIFY(f.ops().resume(f.record(r.id), QStringLiteral("PS5 B")));
+            } else {
+                f.cloud().calls.clear();
+                if (operation == u"add") {
+                    QVERIFY(f.ops().addTime(r, purchasedAddition(0, 30)));
+                } else if (operation == u"add quietly") {
+                    AddTimeRequest quiet = purchasedAddition(0, 30);
+                    quiet.announce = false;
+                    QVERIFY(f.ops().addTime(r, quiet));
+                } else if (operation == u"pause") {
+                    QVERIFY(f.ops().pause(r));
+                } else if (operation == u"stop") {
+                    QVERIFY(f.ops().stop(r));
+                } else {
+                    QVERIFY(f.ops().deleteRecord(r.id, r.console));
+                }
+            }
+        } else {
+            QVERIFY(f.ops().startPlay(start).ok());
+        }
+        QCOMPARE(f.cloud().calls, expected);
+    }
+
+    void portionList_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("valid");
+        QTest::addColumn<QList<qint64>>("entries");
+        QTest::addColumn<QString>("written");
+        const qint64 hour = micros(timeofday::oneHour());
+        const QString hourText = QString::number(hour);
+        QTest::newRow("empty") << "" << true << QList<qint64>{} << "";
+        QTest::newRow("one year -1 value") << hourText << true << QList<qint64>{hour} << hourText;
+        QTest::newRow("several") << hourText + QStringLiteral(",1800000000,0") << true << QList<qint64>{hour, 1800000000, 0}
+                                 << hourText + QStringLiteral(",1800000000,0");
+        QTest::newRow("JSON blanks are accepted") << u" 5 , -6 "_qs << true << QList<qint64>{5, -6} << "5,-6";
+        QTest::newRow("not a number") << "abc" << false << QList<qint64>{} << "";
+        QTest::newRow("empty entry") << "1,,2" << false << QList<qint64>{} << "";
+        QTest::newRow("fraction") << "1.5" << false << QList<qint64>{} << "";
+        QTest::newRow("exponent") << "1e6" << false << QList<qint64>{} << "";
+        QTest::newRow("leading zero") << "01" << false << QList<qint64>{} << "";
+        QTest::newRow("nested brackets") << "[1]" << false << QList<qint64>{} << "";
+        QTest::newRow("too large") << "99999999999999999999" << false << QList<qint64>{} << "";
+    }
+    void portionList()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, valid);
+        QFETCH(QList<qint64>, entries);
+        QFETCH(QString, written);
+        const Result<PortionList> list = PortionList::parse(text);
+        QCOMPARE(list.ok(), valid);
+        if (!valid)
+            return;
+        QList<qint64> got;
+        for (DateTime t : list->portions())
+            got << micros(t);
+        QCOMPARE(got, entries);
+        QCOMPARE(list->text(), written);
+    }
+
+    void yearMinusOneEntriesAreNegativeAndExact()
+    {
+        // A duration with a sub-second part cannot be held exactly by a JSON double at this
+        // magnitude; the list must keep it to the microsecond.
+        const DateTime odd = timeofday::make(1, 0) + std::chrono::microseconds(1);
+        const QString text = PortionList::of(odd).text();
+        QVERIFY(text.startsWith(u'-'));
+        QCOMPARE(PortionList::parse(text)->portions().first(), odd);
+    }
+};
+
+#include "tst_operations.moc"
+
+QObject* makeOperationsTests() { return new TestPlayOperations; }
