@@ -5,9 +5,16 @@
 #include "db/Seeding.h"
 #include "prefs/EncryptedStore.h"
 #include "prefs/FirstRunDefaults.h"
+#include "notify/DBusDesktopNotifier.h"
+#include "notify/Messenger.h"
 #include "prefs/Preferences.h"
+#include "shell/AppPages.h"
+#include "shell/AppRoot.h"
+#include "shell/HttpConnectivityCheck.h"
+#include "shell/PageRegistry.h"
 
 #include <QThread>
+#include <QUuid>
 
 namespace velmo {
 
@@ -25,6 +32,10 @@ Result<std::unique_ptr<AppContext>> AppContext::create(Options options)
             return Result<std::unique_ptr<AppContext>>::failure(paths.error());
         ctx->m_paths = *paths;
     }
+
+    // The desktop notifier comes before anything that could want to raise a notification.
+    ctx->m_notifier = options.notifier ? std::move(options.notifier)
+                                       : std::make_unique<DBusDesktopNotifier>(QStringLiteral("Velmo Core"));
 
     // Preferences: loaded once; every later read comes from memory.
     ctx->m_prefs = std::make_unique<Preferences>(ctx->m_paths.preferencesPath());
@@ -57,14 +68,81 @@ Result<std::unique_ptr<AppContext>> AppContext::create(Options options)
 
     ctx->m_alarmPath = ctx->m_prefs->get(pref::audioPath, QString());
     ctx->m_alarmVolume = ctx->m_prefs->get(pref::volume, 1.0);
+
+    ctx->m_messenger = std::make_unique<Messenger>(*ctx->m_prefs);
+    ctx->m_connectivity =
+        options.connectivity ? std::move(options.connectivity) : std::make_unique<HttpConnectivityCheck>();
+    ctx->m_pages = std::make_unique<PageRegistry>();
+    registerAppPages(*ctx->m_pages);
     return ctx;
 }
 
 AppContext::~AppContext()
 {
+    // Screens go first: they use every service below.
+    delete m_root.data();
     waitForSeeding();
     if (m_prefs)
         m_prefs->flush();
+}
+
+void AppContext::setDesktopNotifier(std::unique_ptr<DesktopNotifier> notifier)
+{
+    m_notifier = std::move(notifier);
+}
+
+void AppContext::notifyDesktop(const QString& title, const QString& body, QObject* context,
+                               std::function<void(Status)> done)
+{
+    DesktopNotification n;
+    n.id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    n.title = title;
+    n.body = body;
+    m_notifier->notify(n, context, std::move(done));
+}
+
+void AppContext::showErrorToast(QWidget* context, const QString& text)
+{
+    m_messenger->showToast(ToastKind::Error, context, text);
+}
+
+void AppContext::showSuccessToast(QWidget* context, const QString& text)
+{
+    m_messenger->showToast(ToastKind::Success, context, text);
+}
+
+void AppContext::showInfoToast(QWidget* context, const QString& text)
+{
+    m_messenger->showToast(ToastKind::Info, context, text);
+}
+
+void AppContext::showMessageBar(const QString& text) { m_messenger->showMessageBar(text); }
+
+void AppContext::setConnectivityCheck(std::unique_ptr<ConnectivityCheck> check)
+{
+    m_connectivity = std::move(check);
+}
+
+AppRoot* AppContext::root() const { return m_root; }
+
+Navigator* AppContext::navigator() const { return m_root ? m_root->navigator() : nullptr; }
+
+void AppContext::restartApp()
+{
+    if (m_root)
+        m_root->restartApp();
+}
+
+void AppContext::attachRoot(AppRoot* root)
+{
+    m_root = root;
+    m_messenger->attach(root, root->messageArea());
+}
+
+void AppContext::detachRoot(AppRoot* root)
+{
+    if (m_root == root)
+        m_root = nullptr;
 }
 
 void AppContext::waitForSeeding()

@@ -3,20 +3,34 @@
 #include "AppPaths.h"
 #include "Signals.h"
 #include "core/Clock.h"
+#include "notify/DesktopNotifier.h"
+#include "shell/ConnectivityCheck.h"
 
+#include <QPointer>
 #include <QStringList>
+#include <QVariantMap>
 
+#include <functional>
+#include <memory>
 #include <optional>
 
-#include <memory>
-
+class QObject;
 class QThread;
+class QWidget;
 
 namespace velmo {
 
-class Preferences;
+class AppRoot;
 class EncryptedStore;
 class LocalDatabase;
+class Messenger;
+class Navigator;
+class PageRegistry;
+class Preferences;
+
+// The console bookings customers made in the companion app, as the cloud delivered them: each entry
+// holds at least "name" (the customer), "console" and "date"; other fields are carried along.
+using BookingList = QList<QVariantMap>;
 
 // The process-wide objects, created by the entry in a fixed order and destroyed in reverse.
 // Screens receive the context (or the few services they use) when they are built; tests build a
@@ -27,6 +41,8 @@ public:
         std::unique_ptr<Clock> clock; // the system clock when null
         std::optional<AppPaths> paths; // the platform's folders when unset
         bool seedInBackground = true;  // tests may seed on the calling thread
+        std::unique_ptr<DesktopNotifier> notifier;        // the session bus notifier when null
+        std::unique_ptr<ConnectivityCheck> connectivity; // an HTTP check of the cloud when null
     };
 
     // Runs the start-up steps that build the services. A failure to find the data folder yields
@@ -51,11 +67,48 @@ public:
     // Waits for the seed worker (tests; the program never needs to).
     void waitForSeeding();
 
+    // Desktop notifications. notifyDesktop() sends one with a fresh identifier and no subtitle;
+    // `done` gets the platform's answer (a failure when nothing accepted it) unless `context` went.
+    DesktopNotifier& notifier() { return *m_notifier; }
+    void setDesktopNotifier(std::unique_ptr<DesktopNotifier> notifier);
+    void notifyDesktop(const QString& title, const QString& body, QObject* context = nullptr,
+                       std::function<void(Status)> done = {});
+
+    // Toasts over the window that holds `context` (a page or dialog; null: the main window), and
+    // the message bar at the bottom of the window (dropped while no app root is shown).
+    Messenger& messenger() { return *m_messenger; }
+    void showErrorToast(QWidget* context, const QString& text);
+    void showSuccessToast(QWidget* context, const QString& text);
+    void showInfoToast(QWidget* context, const QString& text);
+    void showMessageBar(const QString& text);
+
+    // The current console bookings; starts empty.
+    BookingList& bookings() { return m_bookings; }
+
+    // Whether the last connectivity check reached the cloud; false until one did.
+    bool online() const { return m_online; }
+    void setOnline(bool online) { m_online = online; }
+    ConnectivityCheck& connectivity() { return *m_connectivity; }
+    void setConnectivityCheck(std::unique_ptr<ConnectivityCheck> check);
+
+    // The pages the navigator can open; each area registers its own.
+    PageRegistry& pages() { return *m_pages; }
+
+    // The app root while one is shown, and its navigation stack.
+    AppRoot* root() const;
+    Navigator* navigator() const;
+    // Rebuilds the whole interface from the first page (after a theme change, after time is added).
+    void restartApp();
+    // Called by the app root itself.
+    void attachRoot(AppRoot* root);
+    void detachRoot(AppRoot* root);
+
 private:
     AppContext() = default;
 
     std::unique_ptr<Clock> m_clock;
     AppPaths m_paths;
+    std::unique_ptr<DesktopNotifier> m_notifier;
     std::unique_ptr<Preferences> m_prefs;
     std::unique_ptr<EncryptedStore> m_encrypted;
     std::unique_ptr<LocalDatabase> m_db;
@@ -64,6 +117,12 @@ private:
     QString m_alarmPath;
     double m_alarmVolume = 1.0;
     QStringList m_notices;
+    std::unique_ptr<Messenger> m_messenger;
+    std::unique_ptr<ConnectivityCheck> m_connectivity;
+    std::unique_ptr<PageRegistry> m_pages;
+    BookingList m_bookings;
+    bool m_online = false;
+    QPointer<AppRoot> m_root;
 };
 
 } // namespace velmo

@@ -1,7 +1,7 @@
 #include "Entry.h"
 
-#include "FirstPage.h"
 #include "db/LocalDatabase.h"
+#include "shell/AppRoot.h"
 
 #include <QMainWindow>
 #include <QMessageBox>
@@ -17,15 +17,21 @@ std::unique_ptr<AppContext> runEntry(QMainWindow& window, AppContext::Options op
     }
     std::unique_ptr<AppContext> ctx = std::move(created).value();
 
-    auto* page = new FirstPage(*ctx, &window);
-    window.setCentralWidget(page);
+    auto* root = new AppRoot(*ctx, &window);
+    window.setCentralWidget(root);
 
     QStringList notices = ctx->takeNotices();
     // Open the database now so that a file the program cannot use is reported at once.
     if (Status s = ctx->db().open(); !s)
         notices << s.error();
-    for (const QString& notice : std::as_const(notices))
-        page->showNotice(notice);
+    if (!notices.isEmpty()) {
+        // Shown once, in front of the first page; they are too important for a bar that fades.
+        auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Velmo Core"), notices.join(QStringLiteral("\n\n")),
+                                    QMessageBox::Ok, &window);
+        box->setObjectName(QStringLiteral("startupNotice"));
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->open();
+    }
     return ctx;
 }
 

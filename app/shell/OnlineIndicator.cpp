@@ -1,0 +1,62 @@
+#include "OnlineIndicator.h"
+
+#include "ConnectivityCheck.h"
+#include "Icons.h"
+#include "startup/AppContext.h"
+
+#include <QPointer>
+#include <QTimer>
+
+namespace velmo {
+namespace {
+const QColor kOnline(0x4C, 0xAF, 0x50);
+const QColor kOffline(0xF4, 0x43, 0x36);
+} // namespace
+
+OnlineIndicator::OnlineIndicator(AppContext& ctx, QWidget* parent)
+    : QLabel(parent), m_ctx(ctx), m_timer(new QTimer(this))
+{
+    setObjectName(QStringLiteral("onlineIndicator"));
+    setFixedSize(40, 40);
+    setAlignment(Qt::AlignCenter);
+    rebuild();
+    m_timer->setInterval(kIntervalMs);
+    connect(m_timer, &QTimer::timeout, this, &OnlineIndicator::checkNow);
+    m_timer->start();
+}
+
+void OnlineIndicator::checkNow()
+{
+    if (m_checking)
+        return;
+    m_checking = true;
+    QPointer<OnlineIndicator> self(this);
+    AppContext* ctx = &m_ctx;
+    // The answer is stored even when the indicator went away meanwhile.
+    m_ctx.connectivity().check(nullptr, [self, ctx](bool online) {
+        ctx->setOnline(online);
+        if (self) {
+            self->m_checking = false;
+            self->rebuild();
+        }
+    });
+}
+
+void OnlineIndicator::rebuild()
+{
+    m_shownOnline = m_ctx.online();
+    const QColor color = m_shownOnline ? kOnline : kOffline;
+    const QString text = m_shownOnline ? onlineText() : offlineText();
+    setPixmap(icons::pixmap(m_shownOnline ? u"online" : u"offline", color, 22, devicePixelRatioF()));
+    setToolTip(text);
+    setAccessibleName(text);
+    QColor chip = color;
+    chip.setAlpha(36);
+    setStyleSheet(QStringLiteral("#onlineIndicator { background: rgba(%1, %2, %3, %4); border-radius: 20px; }")
+                      .arg(chip.red())
+                      .arg(chip.green())
+                      .arg(chip.blue())
+                      .arg(chip.alpha()));
+}
+
+} // namespace velmo

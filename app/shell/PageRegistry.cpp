@@ -1,0 +1,50 @@
+#include "PageRegistry.h"
+
+#include "HomePage.h"
+#include "PlaceholderPage.h"
+#include "Routes.h"
+
+namespace velmo {
+
+PageRegistry::PageRegistry()
+{
+    registerPage(route::home, [](AppContext& ctx, QWidget* parent) { return new HomePage(ctx, parent); });
+    for (const auto& list : {topNavEntries(), bottomNavEntries()}) {
+        for (const NavEntry& e : list) {
+            if (e.index == nav::home)
+                continue;
+            const int index = e.index;
+            const QString title = e.title.isEmpty() ? QStringLiteral("Account") : QString(e.title);
+            registerPage(e.route, [index, title](AppContext& ctx, QWidget* parent) {
+                return new PlaceholderPage(ctx, index, title, parent);
+            });
+        }
+    }
+}
+
+void PageRegistry::registerPage(const QString& route, PageFactory factory)
+{
+    m_factories.insert(route, std::move(factory));
+}
+
+QStringList PageRegistry::routes() const
+{
+    QStringList names = m_factories.keys();
+    names.sort();
+    return names;
+}
+
+QWidget* PageRegistry::create(const QString& route, AppContext& ctx, QWidget* parent) const
+{
+    const auto it = m_factories.constFind(route);
+    if (it != m_factories.cend())
+        return (*it)(ctx, parent);
+    return new PlaceholderPage(ctx, nav::none, route, parent);
+}
+
+QString PageRegistry::firstRoute(AppContext& ctx) const
+{
+    return m_firstRoute ? m_firstRoute(ctx) : QString(route::home);
+}
+
+} // namespace velmo
