@@ -57,11 +57,13 @@ AdminPinGate::AdminPinGate(AppContext& ctx, QString targetRoute, QWidget* parent
     connect(m_field, &QLineEdit::returnPressed, this, &AdminPinGate::submit);
 
     m_open->setObjectName(QStringLiteral("openButton"));
+    m_open->setAccessibleName(m_open->text());
     m_open->setProperty("primary", true);
     m_open->setEnabled(pinSet);
     m_open->setAutoDefault(false);
     connect(m_open, &QPushButton::clicked, this, &AdminPinGate::submit);
     m_close->setObjectName(QStringLiteral("closeButton"));
+    m_close->setAccessibleName(m_close->text());
     m_close->setAutoDefault(false);
     connect(m_close, &QPushButton::clicked, this, &QDialog::reject);
 

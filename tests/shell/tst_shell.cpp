@@ -1,0 +1,421 @@
+// The frame around every screen: theme, navigation rules, side panel, admin-PIN gate, online
+// indicator and restart, driven through the real widgets offscreen.
+
+#include "support/AppHarness.h"
+#include "support/GuiHelpers.h"
+
+#include "prefs/PasswordEncoding.h"
+#include "prefs/Preferences.h"
+#include "shell/AdminPinGate.h"
+#include "shell/AppRoot.h"
+#include "shell/NavButton.h"
+#include "shell/Navigator.h"
+#include "shell/OnlineIndicator.h"
+#include "shell/Routes.h"
+#include "shell/SidePanel.h"
+#include "shell/Theme.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QTimer>
+#include <QtTest>
+
+using namespace velmo;
+using namespace velmo::test;
+
+class TestShell : public QObject {
+    Q_OBJECT
+private slots:
+    void cleanup() { dismissToasts(); }
+
+    void themeColour_data();
+    void themeColour();
+    void collapseIsSharedAndKept();
+    void navigationRules();
+    void ownEntryDoesNothing();
+    void footEntriesOpenAbove();
+    void gateOpensTargetAbove_data();
+    void gateOpensTargetAbove();
+    void gateRefusesWrongPin();
+    void gateWithoutPin();
+    void adminSettingsGateOnlyWithPin();
+    void bookingDotFollowsShellRefresh();
+    void settingsDotAndAccountTitle();
+    void onlineIndicator();
+    void restartRebuildsEverything();
+    void controlsCarryNames();
+};
+
+void TestShell::themeColour_data()
+{
+    QTest::addColumn<QStringList>("texts"); // empty: no preference
+    QTest::addColumn<QColor>("shade500");
+    QTest::addColumn<QColor>("shade50");
+    QTest::addColumn<QColor>("shade900");
+
+    const QColor green500(0x8B, 0xC3, 0x4A), green50(0xF1, 0xF8, 0xE9), green900(0x33, 0x69, 0x1E);
+    QTest::newRow("built-in light green") << QStringList() << green500 << green50 << green900;
+    const QColor halfBlue(0, 0, 255, 127); // 0.5 x 255 = 127.5, fraction dropped
+    QTest::newRow("blue at half opacity")
+        << QStringList{QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("255"), QStringLiteral("0.5")}
+        << halfBlue << halfBlue << halfBlue;
+    const QColor orange(255, 87, 34, 255);
+    QTest::newRow("opaque orange")
+        << QStringList{QStringLiteral("255"), QStringLiteral("87"), QStringLiteral("34"), QStringLiteral("1.0")}
+        << orange << orange << orange;
+    QTest::newRow("not numbers falls back")
+        << QStringList{QStringLiteral("red"), QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("1")}
+        << green500 << green50 << green900;
+    QTest::newRow("out of range falls back")
+        << QStringList{QStringLiteral("300"), QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("1")}
+        << green500 << green50 << green900;
+    QTest::newRow("three texts fall back")
+        << QStringList{QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("255")} << green500 << green50
+        << green900;
+}
+
+void TestShell::themeColour()
+{
+    QFETCH(QStringList, texts);
+    QFETCH(QColor, shade500);
+    QFETCH(QColor, shade50);
+    QFETCH(QColor, shade900);
+    TestContext tc;
+    if (!texts.isEmpty())
+        tc.ctx().prefs().set(pref::color, texts);
+    const Theme theme = Theme::fromPreferences(tc.ctx().prefs());
+    QCOMPARE(theme.primary(), shade500);
+    QCOMPARE(theme.swatch().shade(50), shade50);
+    QCOMPARE(theme.swatch().shade(900), shade900);
+    QVERIFY(theme.dark()); // the first-run default
+}
+
+void TestShell::collapseIsSharedAndKept()
+{
+    TestContext tc;
+    AppHarness app(tc);
+    QVERIFY(!currentSidePanel(tc.ctx())->isCollapsed());
+    QCOMPARE(currentSidePanel(tc.ctx())->width(), SidePanel::kExpandedWidth);
+
+    selectEntry(tc.ctx(), nav::records);
+    QCOMPARE(stackOf(tc.ctx()), (QStringList{route::home, route::records}));
+    selectEntry(tc.ctx(), nav::toggle);
+    QVERIFY(currentSidePanel(tc.ctx())->isCollapsed());
+    QCOMPARE(tc.ctx().prefs().get(pref::sidePanelResizeSmall), std::optional<bool>(true));
+    // The home page below heard the shell refresh too.
+    auto* homePanel = app.navigator().entryWidget(0)->findChild<SidePanel*>();
+    QVERIFY(homePanel->isCollapsed());
+    QCOMPARE(homePanel->width(), SidePanel::kCollapsedWidth);
+
+    selectEntry(tc.ctx(), nav::users);
+    QVERIFY(currentSidePanel(tc.ctx())->isCollapsed());
+
+    QVERIFY(app.restart());
+    QVERIFY(currentSidePanel(tc.ctx())->isCollapsed());
+
+    selectEntry(tc.ctx(), nav::toggle);
+    QVERIFY(!currentSidePanel(tc.ctx())->isCollapsed());
+    QCOMPARE(tc.ctx().prefs().get(pref::sidePanelResizeSmall), std::optional<bool>(false));
+}
+
+void TestShell::navigationRules()
+{
+    TestContext tc;
+    AppHarness app(tc);
+    QPointer<QWidget> home = app.navigator().currentPage();
+    QCOMPARE(stackOf(tc.ctx()), QStringList{route::home});
+
+    selectEntry(tc.ctx(), nav::records);
+    QPointer<QWidget> records = app.navigator().currentPage();
+    selectEntry(tc.ctx(), nav::users);
+    QCOMPARE(stackOf(tc.ctx()), (QStringList{route::home, route::users}));
+    QTRY_VERIFY(records.isNull()); // replaced, not kept underneath
+    QVERIFY(!home.isNull());
+    QVERIFY(!home->isVisible());
+
+    selectEntry(tc.ctx(), nav::home);
+    QCOMPARE(stackOf(tc.ctx()), QStringList{route::home});
+    QCOMPARE(app.navigator().currentPage(), home.data()); // the same home screen, alive all along
+    QVERIFY(home->isVisible());
+}
+
+void TestShell::ownEntryDoesNothing()
+{
+    TestContext tc;
+    AppHarness app(tc);
+    selectEntry(tc.ctx(), nav::home);
+    QCOMPARE(stackOf(tc.ctx()), QStringList{route::home});
+
+    selectEntry(tc.ctx(), nav::consoles);
+    QWidget* consoles = app.navigator().currentPage();
+    selectEntry(tc.ctx(), nav::consoles);
+    QCOMPARE(stackOf(tc.ctx()), (QStringList{route::home, route::consoles}));
+    QCOMPARE(app.navigator().currentPage(), consoles);
+    QVERIFY(currentSidePanel(tc.ctx())->entry(nav::consoles)->isSelected());
+}
+
+void TestShell::footEntriesOpenAbove()
+{
+    TestContext tc;
+    AppHarness app(tc);
+    selectEntry(tc.ctx(), nav::records);
+    selectEntry(tc.ctx(), nav::settings);
+    QCOMPARE(stackOf(tc.ctx()), (QStringList{route::home, route::records, route::settings}));
+    selectEntry(tc.ctx(), nav::account);
+    QCOMPARE(stackOf(tc.ctx()), (QStringList{route::home, route::records, route::settings, route::account}));
+    // Elsewhere than on the home screen, a page of the list replaces the one in front.
+    selectEntry(tc.ctx(), nav::pausedTime);
+    QCOMPARE(stackOf(tc.ctx()),
+             (QStringList{route::home, route::records, route::settings, route::pausedTime}));
+    selectEntry(tc.ctx(), nav::home);
+    QCOMPARE(stackOf(tc.ctx()), QStringList{route::home});
+}
+
+void TestShell::gateOpensTargetAbove_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("pressEnter");
+    QTest::newRow("exact, Open") << QStringLiteral("4821") << false;
+    QTest::newRow("blanks around, Open") << QStringLiteral("  4821  ") << false;
+    QTest::newRow("blanks around, Enter") << QStringLiteral(" 4821 ") << true;
+}
+
+void TestShell::gateOpensTargetAbove()
+{
+    QFETCH(QString, typed);
+    QFETCH(bool, pressEnter);
+    TestContext tc;
+    tc.ctx().prefs().set(pref::adminPin, encodePassword(QStringLiteral("4821")));
+    AppHarness app(tc);
+
+    selectEntry(tc.ctx(), nav::sales);
+    QPointer<QDialog> gate = waitForDialog(QStringLiteral("adminPinGate"));
+    QVERIFY(gate);
+    QCOMPARE(stackOf(tc.ctx()), (QStringList{route::home, QStringLiteral("AdminPinGate")}));
+    QCOMPARE(find<QLabel>(gate, QStringLiteral("pinLabel"))->text(), QStringLiteral("Enter Admin Password"));
+    auto* field = find<QLineEdit>(gate, QStringLiteral("pinField"));
+    QVERIFY(field->isEnabled());
+    QCOMPARE(field->echoMode(), QLineEdit::Password);
+    typeText(field, typed);
+    if (pressEnter)
+        QTest::keyClick(field, Qt::Key_Return);
+    else
+        click(find<QAbstractButton>(gate, QStringLiteral("openButton")));
+
+    QCOMPARE(stackOf(tc.ctx()), (QStringList{route::home, QStringLiteral("AdminPinGate"), route::sales}));
+    QVERIFY(visibleToasts().isEmpty());
+    // The gate is under the page, not closed: it keeps what was typed.
+    QVERIFY(gate);
+    QVERIFY(!gate->isVisible());
+    QCOMPARE(field->text(), typed);
+
+    selectEntry(tc.ctx(), nav::home);
+    QCOMPARE(stackOf(tc.ctx()), QStringList{route::home});
+    QTRY_VERIFY(gate.isNull());
+}
+
+void TestShell::gateRefusesWrongPin()
+{
+    TestContext tc;
+    tc.ctx().prefs().set(pref::adminPin, encodePassword(QStringLiteral("4821")));
+    AppHarness app(tc);
+    selectEntry(tc.ctx(), nav::sales);
+    QDialog* gate = waitForDialog(QStringLiteral("adminPinGate"));
+    QVERIFY(gate);
+    auto* field = find<QLineEdit>(gate, QStringLiteral("pinField"));
+    typeText(field, QStringLiteral("4822"));
+    click(find<QAbstractButton>(gate, QStringLiteral("openButton")));
+
+    QVERIFY(waitForToast(QStringLiteral("error"), QStringLiteral("Invalid Admin Password")));
+    QVERIFY(gate->isVisible());
+    QCOMPARE(field->text(), QStringLiteral("4822"));
+    QCOMPARE(stackOf(tc.ctx()), (QStringList{route::home, QStringLiteral("AdminPinGate")}));
+
+    // An empty field is refused the same way.
+    field->clear();
+    QTest::keyClick(field, Qt::Key_Return);
+    QTRY_COMPARE(visibleToasts().size(), 2);
+
+    click(find<QAbstractButton>(gate, QStringLiteral("closeButton")));
+    QCOMPARE(stackOf(tc.ctx()), QStringList{route::home});
+}
+
+void TestShell::gateWithoutPin()
+{
+    TestContext tc;
+    AppHarness app(tc);
+    selectEntry(tc.ctx(), nav::sales);
+    QDialog* gate = waitForDialog(QStringLiteral("adminPinGate"));
+    QVERIFY(gate);
+    QCOMPARE(find<QLabel>(gate, QStringLiteral("pinLabel"))->text(), QStringLiteral("Admin Password Not Set"));
+    QVERIFY(!find<QLineEdit>(gate, QStringLiteral("pinField"))->isEnabled());
+    QVERIFY(!find<QAbstractButton>(gate, QStringLiteral("openButton"))->isEnabled());
+    // Even a direct submit cannot get through.
+    static_cast<AdminPinGate*>(gate)->submit();
+    QCOMPARE(stackOf(tc.ctx()), (QStringList{route::home, QStringLiteral("AdminPinGate")}));
+    click(find<QAbstractButton>(gate, QStringLiteral("closeButton")));
+    QCOMPARE(stackOf(tc.ctx()), QStringList{route::home});
+}
+
+void TestShell::adminSettingsGateOnlyWithPin()
+{
+    TestContext tc;
+    AppHarness app(tc);
+    selectEntry(tc.ctx(), nav::adminSettings);
+    QCOMPARE(stackOf(tc.ctx()), (QStringList{route::home, route::adminSettings}));
+
+    selectEntry(tc.ctx(), nav::home);
+    tc.ctx().prefs().set(pref::adminPin, encodePassword(QStringLiteral("77")));
+    selectEntry(tc.ctx(), nav::adminSettings);
+    QDialog* gate = waitForDialog(QStringLiteral("adminPinGate"));
+    QVERIFY(gate);
+    typeText(find<QLineEdit>(gate, QStringLiteral("pinField")), QStringLiteral("77"));
+    click(find<QAbstractButton>(gate, QStringLiteral("openButton")));
+    QCOMPARE(stackOf(tc.ctx()), (QStringList{route::home, QStringLiteral("AdminPinGate"), route::adminSettings}));
+}
+
+void TestShell::bookingDotFollowsShellRefresh()
+{
+    TestContext tc;
+    AppHarness app(tc);
+    selectEntry(tc.ctx(), nav::records);
+    auto bookedDot = [&](int entryIndex) {
+        return app.navigator().entryWidget(entryIndex)->findChild<SidePanel*>()->entry(nav::booked)->hasDot();
+    };
+    QVERIFY(!bookedDot(0));
+    QVERIFY(!bookedDot(1));
+
+    // A booking alone changes nothing until the panels are told to rebuild.
+    tc.ctx().bookings().append(QVariantMap{{QStringLiteral("name"), QStringLiteral("Ama")},
+                                           {QStringLiteral("console"), QStringLiteral("PS5 - 1")}});
+    QVERIFY(!bookedDot(1));
+    emit tc.ctx().broadcasts().shellRefresh(true);
+    QVERIFY(bookedDot(0));
+    QVERIFY(bookedDot(1));
+    QVERIFY(!currentSidePanel(tc.ctx())->entry(nav::sales)->hasDot());
+
+    tc.ctx().bookings().clear();
+    emit tc.ctx().broadcasts().shellRefresh(false);
+    QVERIFY(!bookedDot(0));
+    QVERIFY(!bookedDot(1));
+}
+
+void TestShell::settingsDotAndAccountTitle()
+{
+    TestContext tc;
+    tc.ctx().prefs().set(pref::newVersion, true);
+    tc.ctx().prefs().set(pref::name, QStringLiteral("Kofi Mensah"));
+    AppHarness app(tc);
+    SidePanel* panel = currentSidePanel(tc.ctx());
+    QVERIFY(panel->entry(nav::settings)->hasDot());
+    QVERIFY(!panel->entry(nav::adminSettings)->hasDot());
+    NavButton* account = panel->entry(nav::account);
+    QCOMPARE(account->text(), QStringLiteral("Kofi Mensah"));
+    QCOMPARE(account->accessibleName(), QStringLiteral("Kofi Mensah"));
+
+    selectEntry(tc.ctx(), nav::toggle);
+    QVERIFY(currentSidePanel(tc.ctx())->entry(nav::settings)->hasDot()); // over the icon now
+    tc.ctx().prefs().set(pref::newVersion, false);
+    emit tc.ctx().broadcasts().shellRefresh(false);
+    QVERIFY(!currentSidePanel(tc.ctx())->entry(nav::settings)->hasDot());
+}
+
+void TestShell::onlineIndicator()
+{
+    TestContext tc;
+    AppHarness app(tc);
+    QPointer<OnlineIndicator> indicator = find<OnlineIndicator>(&app.window(), QStringLiteral("onlineIndicator"));
+    QVERIFY(indicator);
+    QVERIFY(!indicator->showsOnline());
+    QCOMPARE(indicator->toolTip(), QStringLiteral("Application is Offline"));
+    QCOMPARE(indicator->accessibleName(), QStringLiteral("Application is Offline"));
+    auto* timer = indicator->findChild<QTimer*>();
+    QVERIFY(timer && timer->isActive());
+    QCOMPARE(timer->interval(), 10000);
+
+    app.connectivity().answer = true;
+    indicator->checkNow();
+    QTRY_VERIFY(indicator->showsOnline());
+    QVERIFY(tc.ctx().online());
+    QCOMPARE(indicator->toolTip(), QStringLiteral("Application is online"));
+
+    app.connectivity().answer = false;
+    indicator->checkNow();
+    QTRY_VERIFY(!indicator->showsOnline());
+    QVERIFY(!tc.ctx().online());
+
+    // A new indicator shows the flag as it stands; an answer that arrives after its indicator
+    // went away still updates the flag.
+    app.connectivity().answer = true;
+    indicator->checkNow();
+    delete indicator;
+    QTRY_VERIFY(tc.ctx().online());
+    OnlineIndicator fresh(tc.ctx());
+    QVERIFY(fresh.showsOnline());
+}
+
+void TestShell::restartRebuildsEverything()
+{
+    TestContext tc;
+    AppHarness app(tc);
+    QVERIFY(app.root().theme().dark());
+    selectEntry(tc.ctx(), nav::records);
+    QPointer<QWidget> home = app.navigator().entryWidget(0);
+    QPointer<QWidget> records = app.navigator().currentPage();
+
+    tc.ctx().prefs().set(pref::darkModeEnable, false);
+    tc.ctx().prefs().set(pref::color, QStringList{QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("255"),
+                                                  QStringLiteral("1")});
+    QVERIFY(app.restart());
+    QCOMPARE(stackOf(tc.ctx()), QStringList{route::home});
+    QTRY_VERIFY(home.isNull() && records.isNull());
+    QVERIFY(!app.root().theme().dark());
+    QCOMPARE(app.root().theme().primary(), QColor(0, 0, 255));
+    QCOMPARE(app.window().palette().color(QPalette::Window), app.root().theme().background());
+    QCOMPARE(app.root().generation(), 2);
+
+    // Several requests in one turn rebuild once.
+    tc.ctx().restartApp();
+    tc.ctx().restartApp();
+    QTRY_COMPARE(app.root().generation(), 3);
+    QTest::qWait(50);
+    QCOMPARE(app.root().generation(), 3);
+}
+
+void TestShell::controlsCarryNames()
+{
+    TestContext tc;
+    tc.ctx().prefs().set(pref::adminPin, encodePassword(QStringLiteral("1")));
+    AppHarness app(tc);
+    auto checkWindow = [](QWidget* top, const QString& where) {
+        for (QWidget* w : top->findChildren<QWidget*>()) {
+            if (!w->isVisible())
+                continue;
+            if (!qobject_cast<QAbstractButton*>(w) && !qobject_cast<QLineEdit*>(w) && !qobject_cast<QComboBox*>(w))
+                continue;
+            QVERIFY2(!w->objectName().isEmpty(), qPrintable(where + QStringLiteral(": a control has no object name")));
+            QVERIFY2(!w->accessibleName().isEmpty(), qPrintable(where + QStringLiteral(": ") + w->objectName()));
+            if (auto* b = qobject_cast<QAbstractButton*>(w); b && !b->text().isEmpty())
+                QCOMPARE(b->accessibleName(), b->text());
+        }
+    };
+    checkWindow(&app.window(), QStringLiteral("home"));
+    for (const NavEntry& e : topNavEntries()) {
+        if (e.index == nav::home || e.index == nav::sales)
+            continue;
+        selectEntry(tc.ctx(), e.index);
+        waitForTransitions(app.navigator());
+        checkWindow(&app.window(), QString(e.route));
+    }
+    selectEntry(tc.ctx(), nav::sales);
+    QDialog* gate = waitForDialog(QStringLiteral("adminPinGate"));
+    QVERIFY(gate);
+    checkWindow(gate, QStringLiteral("gate"));
+}
+
+QTEST_MAIN(TestShell)
+#include "tst_shell.moc"
