@@ -1,6 +1,8 @@
 #include "AppPages.h"
 
 #include "PageRegistry.h"
+#include "admin/AdminPages.h"
+#include "catalogue/CataloguePages.h"
 
 namespace velmo {
 
@@ -9,7 +11,8 @@ void registerAppPages(PageRegistry& registry)
     // Each area adds its pages here as it builds them, one line per page:
     //   registry.registerPage(route::users, [](AppContext& ctx, QWidget* parent) { return new ...; });
     // and the owner of the sign-in chooses the first page with registry.setFirstRoute(...).
-    (void)registry;
+    registerCataloguePages(registry);
+    registerAdminPages(registry);
 }
 
 } // namespace velmo

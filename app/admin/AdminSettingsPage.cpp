@@ -1,0 +1,147 @@
+#include "AdminSettingsPage.h"
+
+#include "BuildSettings.h"
+#include "DatabaseBackup.h"
+#include "DeletedRecordsDialog.h"
+#include "SetAdminPinDialog.h"
+#include "SettingRow.h"
+#include "catalogue/AttendantListDialog.h"
+#include "catalogue/ConsoleDialogs.h"
+#include "catalogue/ConsoleTypeListDialog.h"
+#include "prefs/Preferences.h"
+#include "shell/Routes.h"
+#include "startup/AppContext.h"
+
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QGraphicsOpacityEffect>
+#include <QLabel>
+#include <QPushButton>
+#include <QRandomGenerator>
+#include <QScrollArea>
+#include <QStandardPaths>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace velmo {
+namespace {
+
+constexpr int kBuiltInBackgrounds = 6;
+constexpr qreal kBackgroundOpacity = 0.1;
+
+} // namespace
+
+AdminSettingsPage::AdminSettingsPage(AppContext& ctx, const AccountProvider* account, QWidget* parent)
+    : ShellPage(ctx, nav::adminSettings, parent), m_account(account)
+{
+    setObjectName(QStringLiteral("adminSettingsPage"));
+    auto* stage = new QWidget(this);
+    m_background = new QLabel(stage);
+    m_background->setObjectName(QStringLiteral("backgroundImage"));
+    m_background->setScaledContents(true);
+    auto* opacity = new QGraphicsOpacityEffect(m_background);
+    opacity->setOpacity(kBackgroundOpacity);
+    m_background->setGraphicsEffect(opacity);
+
+    auto* scroll = new QScrollArea(stage);
+    scroll->setObjectName(QStringLiteral("adminScroll"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    auto* column = new QWidget;
+    auto* rows = new QVBoxLayout(column);
+    auto* heading = new QLabel(QStringLiteral("Admin"), column);
+    heading->setObjectName(QStringLiteral("adminHeading"));
+    QFont big = heading->font();
+    big.setBold(true);
+    big.setPointSizeF(big.pointSizeF() * 1.6);
+    heading->setFont(big);
+    rows->addWidget(heading);
+
+    struct RowText {
+        const char* objectName;
+        QString title;
+        QString description;
+        QString button;
+    };
+    const RowText texts[] = {
+        {"adminPinRow", QStringLiteral("Admin Pin"), QStringLiteral("Set a Gamer Centre Owner pin"), QStringLiteral("Set Admin Pin")},
+        {"timerRow", QStringLiteral("Timer"), QStringLiteral("Add/Remove Timer"), QStringLiteral("Timer")},
+        {"consoleTypeRow", QStringLiteral("Add Console Type"),
+         QStringLiteral("Console Type is different from console; eg:(Series X, Series S, Playstation 5)"),
+         QStringLiteral("Console Type")},
+        {"deletedRecordRow", QStringLiteral("View Deleted Record"), QStringLiteral("You can view all the records deleted here"),
+         QStringLiteral("Deleted Record")},
+        {"freeConsoleRow", QStringLiteral("Free Console"), QStringLiteral("Force Free Console"), QStringLiteral("Free Console")},
+        {"uploadRow", QStringLiteral("Upload Console to Cloud"),
+         QStringLiteral("Uploading Console to Cloud sync console to PELK client application for your users"),
+         QStringLiteral("Upload")},
+        {"backupRow", QStringLiteral("Backup Database"), QStringLiteral("Backup Your Database"), QStringLiteral("Backup DB")},
+    };
+    for (const RowText& text : texts) {
+        auto* row = new SettingRow(text.title, text.description, text.button, column);
+        row->setObjectName(QString::fromLatin1(text.objectName));
+        row->button()->setObjectName(QString::fromLatin1(text.objectName).replace(QLatin1String("Row"), QLatin1String("Button")));
+        rows->addWidget(row);
+        m_rows << row;
+    }
+    rows->addStretch(1);
+    scroll->setWidget(column);
+    auto* stageLayout = new QVBoxLayout(stage);
+    stageLayout->setContentsMargins(0, 0, 0, 0);
+    stageLayout->addWidget(scroll);
+    contentLayout()->addWidget(stage, 1);
+
+    connect(m_rows[0], &SettingRow::triggered, this, [this] {
+        auto* dialog = new SetAdminPinDialog(this->ctx(), this);
+        connect(dialog, &SetAdminPinDialog::pinChanged, this, &AdminSettingsPage::redraw);
+        dialog->open();
+    });
+    connect(m_rows[1], &SettingRow::triggered, this, [this] { (new AttendantListDialog(this->ctx(), this))->open(); });
+    connect(m_rows[2], &SettingRow::triggered, this,
+            [this] { (new ConsoleTypeListDialog(this->ctx(), m_account, this))->open(); });
+    connect(m_rows[3], &SettingRow::triggered, this, [this] { (new DeletedRecordsDialog(this->ctx(), this))->open(); });
+    connect(m_rows[4], &SettingRow::triggered, this, [this] { (new ForceFreeConsoleDialog(this->ctx(), this))->open(); });
+    connect(m_rows[5], &SettingRow::triggered, this, [this] {
+        // The upload dialog belongs to the cloud hub data and is wired in here once it exists.
+        this->ctx().showInfoToast(this, QStringLiteral("Uploading consoles to the cloud is not available yet"));
+    });
+    connect(m_rows[6], &SettingRow::triggered, this, &AdminSettingsPage::backup);
+    redraw();
+}
+
+void AdminSettingsPage::redraw()
+{
+    m_backgroundPath.clear();
+    if (ctx().prefs().get(pref::darkModeEnable, true)) {
+        const QString own = ctx().prefs().get(pref::backgroundImagePath, QString());
+        m_backgroundPath = !own.isEmpty() && QFileInfo(own).isFile()
+            ? own
+            : QStringLiteral(":/images/bg_%1.png").arg(QRandomGenerator::global()->bounded(kBuiltInBackgrounds));
+    }
+    m_background->setPixmap(m_backgroundPath.isEmpty() ? QPixmap() : QPixmap(m_backgroundPath));
+    m_background->setVisible(!m_backgroundPath.isEmpty());
+    m_background->setGeometry(m_background->parentWidget()->rect());
+    m_background->lower();
+}
+
+void AdminSettingsPage::resizeEvent(QResizeEvent* event)
+{
+    ShellPage::resizeEvent(event);
+    m_background->setGeometry(m_background->parentWidget()->rect());
+}
+
+void AdminSettingsPage::backup()
+{
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    const Outcome outcome = backup::run(ctx().db(), documents, QString::fromLatin1(build::kVersion));
+    if (!outcome.ok()) {
+        ctx().showErrorToast(this, outcome.message);
+        return;
+    }
+    ctx().showSuccessToast(this, outcome.message);
+    // Opening the folder is a courtesy: failing to open it does not undo the backup.
+    QDesktopServices::openUrl(QUrl::fromLocalFile(backup::folder(documents)));
+}
+
+} // namespace velmo

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "shell/ShellPage.h"
+
+class QLabel;
+
+namespace velmo {
+
+class AccountProvider;
+class SettingRow;
+
+// The owner's area: the admin PIN, the editors of attendants and console types, deleted records,
+// force freeing a console, the upload of the console list and the database backup.
+class AdminSettingsPage final : public ShellPage {
+    Q_OBJECT
+public:
+    // `account` chooses the package names of the console type editor; null: the default names.
+    explicit AdminSettingsPage(AppContext& ctx, const AccountProvider* account = nullptr, QWidget* parent = nullptr);
+
+    // The rows in order: PIN, timers, console types, deleted records, free console, upload, backup.
+    const QList<SettingRow*>& rows() const { return m_rows; }
+    // The picture behind the rows in the dark theme; empty in the light theme.
+    QString backgroundPath() const { return m_backgroundPath; }
+
+    void backup();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void redraw();
+
+    const AccountProvider* m_account;
+    QList<SettingRow*> m_rows;
+    QLabel* m_background;
+    QString m_backgroundPath;
+};
+
+} // namespace velmo

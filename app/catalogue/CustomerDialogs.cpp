@@ -1,0 +1,78 @@
+#include "CustomerDialogs.h"
+
+#include "Credentials.h"
+#include "CustomerOperations.h"
+#include "startup/AppContext.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+
+namespace velmo {
+namespace {
+
+CustomerOperations operations(AppContext& ctx) { return CustomerOperations(ctx.db(), ctx.clock()); }
+
+QLineEdit* addAdminPinField(FormDialog* dialog, const Credentials& credentials)
+{
+    return dialog->addGuardField(QStringLiteral("pinField"), credentials.hasAdminPin(),
+                                 QStringLiteral("Enter Admin Password"), QStringLiteral("Admin Password Not Set"));
+}
+
+} // namespace
+
+AddUserDialog::AddUserDialog(AppContext& ctx, QWidget* parent) : FormDialog(ctx, QStringLiteral("Add User"), parent)
+{
+    QLineEdit* name = addField(QStringLiteral("nameField"), QStringLiteral("Enter User Name"));
+    QPushButton* add = addButton(QStringLiteral("addButton"), QStringLiteral("Add"));
+    addCancelButton();
+    confirmOnEnter(name, add);
+    connect(add, &QPushButton::clicked, this, [this, name] { finish(operations(m_ctx).add(name->text())); });
+}
+
+ChangeUserDialog::ChangeUserDialog(AppContext& ctx, qint64 id, const QString& currentName, QWidget* parent)
+    : FormDialog(ctx, QStringLiteral("Change (") + currentName + QLatin1Char(')'), parent)
+{
+    const Credentials credentials = Credentials::read(ctx.prefs());
+    QLineEdit* name = addField(QStringLiteral("nameField"), QStringLiteral("Enter User Name"));
+    QLineEdit* pin = addAdminPinField(this, credentials);
+    QPushButton* change = addButton(QStringLiteral("changeButton"), QStringLiteral("Yes, Change"));
+    change->setEnabled(credentials.hasAdminPin());
+    addCancelButton();
+    confirmOnEnter(pin, change);
+    connect(change, &QPushButton::clicked, this, [this, credentials, pin, name, id] {
+        finish(operations(m_ctx).rename(credentials, pin->text(), id, name->text()));
+    });
+}
+
+DeleteUserDialog::DeleteUserDialog(AppContext& ctx, qint64 id, const QString& name, QWidget* parent)
+    : FormDialog(ctx, QStringLiteral("Delete ") + name, parent)
+{
+    const Credentials credentials = Credentials::read(ctx.prefs());
+    QLineEdit* pin = addAdminPinField(this, credentials);
+    QPushButton* remove = addButton(QStringLiteral("deleteButton"), QStringLiteral("Yes, Delete"));
+    remove->setEnabled(credentials.hasAdminPin());
+    addCancelButton();
+    confirmOnEnter(pin, remove);
+    connect(remove, &QPushButton::clicked, this,
+            [this, credentials, pin, id] { finish(operations(m_ctx).remove(credentials, pin->text(), id)); });
+}
+
+BalanceDialog::BalanceDialog(AppContext& ctx, qint64 id, QWidget* parent) : FormDialog(ctx, QStringLiteral("Cost"), parent)
+{
+    const Credentials credentials = Credentials::read(ctx.prefs());
+    QLineEdit* amount = addField(QStringLiteral("amountField"), QStringLiteral("Enter Amount (GH₵)"));
+    amount->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), amount));
+    QLineEdit* pin = addAdminPinField(this, credentials);
+    QPushButton* pay = addButton(QStringLiteral("payButton"), QStringLiteral("Pay"));
+    QPushButton* borrow = addButton(QStringLiteral("borrowButton"), QStringLiteral("Borrow"));
+    pay->setEnabled(credentials.hasAdminPin());
+    borrow->setEnabled(credentials.hasAdminPin());
+    auto change = [this, credentials, pin, amount, id](CustomerOperations::Balance direction) {
+        finish(operations(m_ctx).changeBalance(credentials, pin->text(), id, amount->text(), direction));
+    };
+    connect(pay, &QPushButton::clicked, this, [change] { change(CustomerOperations::Balance::Pay); });
+    connect(borrow, &QPushButton::clicked, this, [change] { change(CustomerOperations::Balance::Borrow); });
+}
+
+} // namespace velmo

@@ -1,0 +1,116 @@
+#include "CustomerList.h"
+
+#include "CustomerDialogs.h"
+#include "ListFrame.h"
+#include "core/DateFormats.h"
+#include "db/LocalDatabase.h"
+#include "startup/AppContext.h"
+
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace velmo {
+namespace {
+
+QString owingText(const QString& owning) { return QStringLiteral("GHC ") + owning + QStringLiteral("  ✎"); }
+
+} // namespace
+
+CustomerList::CustomerList(AppContext& ctx, bool online, QWidget* parent) : QWidget(parent), m_ctx(ctx), m_online(online)
+{
+    setObjectName(online ? QStringLiteral("onlineUserList") : QStringLiteral("localUserList"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    m_search = new QLineEdit(this);
+    m_search->setObjectName(QStringLiteral("searchField"));
+    m_search->setPlaceholderText(QStringLiteral("Search User"));
+    m_search->setAccessibleName(QStringLiteral("Search User"));
+    m_search->setClearButtonEnabled(true);
+    column->addWidget(m_search);
+    const QStringList headings = online ? QStringList{QStringLiteral(" "), QStringLiteral("Name"), QStringLiteral("Email"),
+                                                      QStringLiteral("Added Date"), QStringLiteral("Owning")}
+                                        : QStringList{QStringLiteral(" "), QStringLiteral("Name"), QStringLiteral("Added Date"),
+                                                      QStringLiteral("Owning"), QStringLiteral("Edit | Del")};
+    m_list = new ListFrame(headings, QStringLiteral("No Record Added"), this);
+    m_list->table()->horizontalHeader()->setSortIndicatorShown(true);
+    column->addWidget(m_list, 1);
+
+    connect(m_search, &QLineEdit::textChanged, this, &CustomerList::requery);
+    connect(m_list->table()->horizontalHeader(), &QHeaderView::sectionClicked, this, &CustomerList::sortBy);
+    if (!online) {
+        connect(m_list->table(), &QTableWidget::cellClicked, this, [this](int row, int col) {
+            QTableWidgetItem* name = m_list->table()->item(row, nameColumn());
+            if (col == owningColumn() && name)
+                (new BalanceDialog(m_ctx, name->data(Qt::UserRole).toLongLong(), this))->open();
+        });
+    }
+    markSortColumn();
+    requery();
+}
+
+int CustomerList::owningColumn() const { return m_online ? 4 : 3; }
+
+void CustomerList::sortBy(int column)
+{
+    if (column != nameColumn() && column != owningColumn()) {
+        markSortColumn();
+        return;
+    }
+    m_sort = column == nameColumn() ? CustomerSort::Name : CustomerSort::Owning;
+    m_descending = !m_descending;
+    markSortColumn();
+    requery();
+}
+
+void CustomerList::markSortColumn()
+{
+    m_list->table()->horizontalHeader()->setSortIndicator(m_sort == CustomerSort::Name ? nameColumn() : owningColumn(),
+                                                          m_descending ? Qt::DescendingOrder : Qt::AscendingOrder);
+}
+
+void CustomerList::requery()
+{
+    delete m_query;
+    // An invalid regular expression fails the query; the list then shows no rows until it is valid.
+    const Query query = CustomerOperations::listQuery(m_search->text(), m_sort, m_descending);
+    if (m_online)
+        m_query = m_ctx.db().watch<OnlineUserData>(query, this, [this](const Result<QList<OnlineUserData>>& rows) {
+            showOnline(rows ? *rows : QList<OnlineUserData>());
+        });
+    else
+        m_query = m_ctx.db().watch<UserData>(
+            query, this, [this](const Result<QList<UserData>>& rows) { showLocal(rows ? *rows : QList<UserData>()); });
+}
+
+void CustomerList::showLocal(const QList<UserData>& rows)
+{
+    m_list->startRows(int(rows.size()));
+    for (int r = 0; r < rows.size(); ++r) {
+        const UserData& user = rows.at(r);
+        m_list->setText(r, 0, QString::number(r + 1));
+        m_list->setText(r, 1, user.name);
+        m_list->table()->item(r, 1)->setData(Qt::UserRole, user.id);
+        m_list->setText(r, 2, formatDate(user.addedDate, DateFormat::YearMonthDayLong));
+        m_list->setText(r, 3, owingText(user.owning));
+        m_list->setActions(
+            r, 4, [this, id = user.id, name = user.name] { (new ChangeUserDialog(m_ctx, id, name, this))->open(); },
+            [this, id = user.id, name = user.name] { (new DeleteUserDialog(m_ctx, id, name, this))->open(); });
+    }
+}
+
+void CustomerList::showOnline(const QList<OnlineUserData>& rows)
+{
+    m_list->startRows(int(rows.size()));
+    for (int r = 0; r < rows.size(); ++r) {
+        const OnlineUserData& user = rows.at(r);
+        m_list->setText(r, 0, QString::number(r + 1));
+        m_list->setText(r, 1, user.name);
+        m_list->setText(r, 2, user.email);
+        m_list->setText(r, 3, formatDate(user.addedDate, DateFormat::YearMonthDayLong));
+        m_list->setText(r, 4, owingText(user.owning));
+    }
+}
+
+} // namespace velmo

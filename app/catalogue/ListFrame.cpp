@@ -1,0 +1,89 @@
+#include "ListFrame.h"
+
+#include <QHeaderView>
+#include <QLabel>
+#include <QHBoxLayout>
+#include <QProgressBar>
+#include <QStyle>
+#include <QTableWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace velmo {
+
+ListFrame::ListFrame(const QStringList& headings, const QString& emptyText, QWidget* parent)
+    : QStackedWidget(parent), m_loading(new QWidget(this)), m_table(new QTableWidget(this)),
+      m_empty(new QLabel(emptyText, this)), m_tableWhenEmpty(emptyText.isEmpty())
+{
+    auto* busy = new QProgressBar(m_loading);
+    busy->setObjectName(QStringLiteral("loadingIndicator"));
+    busy->setRange(0, 0);
+    busy->setTextVisible(false);
+    busy->setMaximumWidth(160);
+    auto* loadingLayout = new QVBoxLayout(m_loading);
+    loadingLayout->addWidget(busy, 0, Qt::AlignCenter);
+
+    m_table->setObjectName(QStringLiteral("table"));
+    m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_table->setSelectionMode(QAbstractItemView::NoSelection);
+    m_table->verticalHeader()->hide();
+    m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    m_table->horizontalHeader()->setSectionsClickable(true);
+    setHeadings(headings);
+
+    m_empty->setObjectName(QStringLiteral("emptyText"));
+    m_empty->setAlignment(Qt::AlignCenter);
+    addWidget(m_loading);
+    addWidget(m_table);
+    addWidget(m_empty);
+    setCurrentWidget(m_loading);
+}
+
+void ListFrame::setHeadings(const QStringList& headings)
+{
+    m_table->setColumnCount(int(headings.size()));
+    m_table->setHorizontalHeaderLabels(headings);
+}
+
+void ListFrame::startRows(int rows)
+{
+    m_table->clearContents();
+    m_table->setRowCount(rows);
+    setCurrentWidget(rows == 0 && !m_tableWhenEmpty ? static_cast<QWidget*>(m_empty) : m_table);
+}
+
+bool ListFrame::isLoading() const { return currentWidget() == m_loading; }
+
+void ListFrame::setText(int row, int column, const QString& text)
+{
+    auto* item = new QTableWidgetItem(text);
+    item->setFlags(Qt::ItemIsEnabled);
+    m_table->setItem(row, column, item);
+}
+
+void ListFrame::setActions(int row, int column, std::function<void()> onEdit, std::function<void()> onDelete)
+{
+    auto* actions = new QWidget;
+    auto* actionRow = new QHBoxLayout(actions);
+    actionRow->setContentsMargins(0, 0, 0, 0);
+    if (onEdit) {
+        auto* edit = new QToolButton(actions);
+        edit->setObjectName(QStringLiteral("editButton_%1").arg(row));
+        edit->setText(QStringLiteral("✎"));
+        edit->setAccessibleName(QStringLiteral("Edit"));
+        edit->setToolTip(QStringLiteral("Edit"));
+        connect(edit, &QToolButton::clicked, this, std::move(onEdit));
+        actionRow->addWidget(edit);
+    }
+    auto* remove = new QToolButton(actions);
+    remove->setObjectName(QStringLiteral("deleteButton_%1").arg(row));
+    remove->setIcon(style()->standardIcon(QStyle::SP_TrashIcon));
+    remove->setAccessibleName(QStringLiteral("Delete"));
+    remove->setToolTip(QStringLiteral("Delete"));
+    connect(remove, &QToolButton::clicked, this, std::move(onDelete));
+    actionRow->addWidget(remove);
+    actionRow->addStretch(1);
+    m_table->setCellWidget(row, column, actions);
+}
+
+} // namespace velmo

@@ -1,0 +1,189 @@
+// The owner's area driven through its real widgets, headless.
+
+#include "catalogue/GuiDriver.h"
+#include "support/TestContext.h"
+#include "admin/AdminSettingsPage.h"
+#include "admin/DeletedRecordsDialog.h"
+#include "admin/SetAdminPinDialog.h"
+#include "admin/SettingRow.h"
+#include "catalogue/ConsoleDialogs.h"
+#include "catalogue/ListFrame.h"
+#include "catalogue/NamePicker.h"
+#include "core/DateFormats.h"
+#include "db/LocalDatabase.h"
+#include "prefs/PasswordEncoding.h"
+#include "prefs/Preferences.h"
+#include "BuildSettings.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QToolButton>
+#include <QStandardPaths>
+
+using namespace velmo;
+using namespace velmo::test;
+
+class TestAdminGui : public QObject {
+    Q_OBJECT
+
+private slots:
+    void cleanup();
+    void rowsAreInOrder();
+    void adminPinIsSetThenChanged();
+    void deletedRecordsShowTheLatest25();
+    void freeConsoleAndBackupRows();
+
+private:
+    std::unique_ptr<AdminSettingsPage> showPage(TestContext& t);
+};
+
+void TestAdminGui::cleanup()
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (qobject_cast<QDialog*>(w))
+            delete w;
+}
+
+std::unique_ptr<AdminSettingsPage> TestAdminGui::showPage(TestContext& t)
+{
+    auto page = std::make_unique<AdminSettingsPage>(t.ctx());
+    page->resize(1280, 800);
+    page->show();
+    if (!QTest::qWaitForWindowExposed(page.get()))
+        qWarning("The page was not exposed");
+    return page;
+}
+
+void TestAdminGui::rowsAreInOrder()
+{
+    TestContext t;
+    auto page = showPage(t);
+    const QStringList titles = {QStringLiteral("Admin Pin"), QStringLiteral("Timer"), QStringLiteral("Add Console Type"),
+                                QStringLiteral("View Deleted Record"), QStringLiteral("Free Console"),
+                                QStringLiteral("Upload Console to Cloud"), QStringLiteral("Backup Database")};
+    const QStringList buttons = {QStringLiteral("Set Admin Pin"), QStringLiteral("Timer"), QStringLiteral("Console Type"),
+                                 QStringLiteral("Deleted Record"), QStringLiteral("Free Console"), QStringLiteral("Upload"),
+                                 QStringLiteral("Backup DB")};
+    QCOMPARE(page->rows().size(), titles.size());
+    for (int i = 0; i < titles.size(); ++i) {
+        SettingRow* row = page->rows().at(i);
+        QCOMPARE(row->findChild<QLabel*>(QStringLiteral("settingTitle"))->text(), titles.at(i));
+        QCOMPARE(row->button()->text(), buttons.at(i));
+        QVERIFY(row->button()->isEnabled());
+    }
+    // Dark theme by default: a picture behind the rows; the owner's own when the file exists.
+    QVERIFY(page->backgroundPath().startsWith(QStringLiteral(":/images/bg_")));
+    const QString own = t.dir() + QStringLiteral("/mine.png");
+    QFile file(own);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+    t.ctx().prefs().set(pref::backgroundImagePath, own);
+    QCOMPARE(AdminSettingsPage(t.ctx()).backgroundPath(), own);
+    t.ctx().prefs().set(pref::darkModeEnable, false);
+    QVERIFY(AdminSettingsPage(t.ctx()).backgroundPath().isEmpty());
+}
+
+void TestAdminGui::adminPinIsSetThenChanged()
+{
+    TestContext t;
+    auto page = showPage(t);
+    click(page->rows().at(0)->button());
+    SetAdminPinDialog* dialog = nullptr;
+    QTRY_VERIFY((dialog = visibleWindow<SetAdminPinDialog>()));
+    auto* previous = child<QLineEdit>(dialog, QStringLiteral("previousField"));
+    QCOMPARE(previous->placeholderText(), QStringLiteral("Password Not Set"));
+    QVERIFY(!previous->isEnabled());
+    auto* button = child<QPushButton>(dialog, QStringLiteral("pinButton"));
+    QCOMPARE(button->text(), QStringLiteral("Set Admin Pin"));
+    click(button);
+    QTRY_VERIFY(toastTexts(page.get()).contains(QStringLiteral("Admin Pin is empty")));
+    QVERIFY(dialog->isVisible());
+    auto* newPin = child<QLineEdit>(dialog, QStringLiteral("newField"));
+    QCOMPARE(newPin->echoMode(), QLineEdit::Password);
+    click(child<QToolButton>(dialog, QStringLiteral("showNewButton")));
+    QCOMPARE(newPin->echoMode(), QLineEdit::Normal);
+    type(newPin, QStringLiteral("1234"));
+    QTest::keyClick(newPin, Qt::Key_Return); // Enter does nothing here
+    QVERIFY(dialog->isVisible());
+    click(button);
+    QTRY_VERIFY(!visibleWindow<SetAdminPinDialog>());
+    QVERIFY(toastTexts(page.get()).contains(QStringLiteral("Admin Pin is Set")));
+    QVERIFY(checkAdminPin(t.ctx().prefs(), QStringLiteral("1234")));
+
+    click(page->rows().at(0)->button());
+    QTRY_VERIFY((dialog = visibleWindow<SetAdminPinDialog>()));
+    QCOMPARE(child<QPushButton>(dialog, QStringLiteral("pinButton"))->text(), QStringLiteral("Change Admin Pin"));
+    previous = child<QLineEdit>(dialog, QStringLiteral("previousField"));
+    QCOMPARE(previous->placeholderText(), QStringLiteral("Previous Password"));
+    type(previous, QStringLiteral("1234"));
+    type(child<QLineEdit>(dialog, QStringLiteral("newField")), QStringLiteral("99"));
+    type(child<QLineEdit>(dialog, QStringLiteral("confirmField")), QStringLiteral("98"));
+    click(child<QPushButton>(dialog, QStringLiteral("pinButton")));
+    QTRY_VERIFY(toastTexts(page.get()).contains(QStringLiteral("Password does not match")));
+    QVERIFY(checkAdminPin(t.ctx().prefs(), QStringLiteral("1234")));
+}
+
+void TestAdminGui::deletedRecordsShowTheLatest25()
+{
+    TestContext t;
+    sql::Connection* db = t.ctx().db().connection();
+    for (int i = 0; i < 30; ++i)
+        QVERIFY(db->run(QStringLiteral("INSERT INTO record (user, console, time_remaining, time_purchased, start_time, "
+                                       "end_time, can_delete_record, timer, time_purchased_list, multiplayer, mic_support, "
+                                       "time_paused, time_up, money_added, deleted, uid) VALUES (?, 'PS5', 0, 0, ?, ?, 0, "
+                                       "'Desk 1', '[]', 0, 0, 0, 0, 0, ?, ?)"),
+                        {QStringLiteral("Player %1").arg(i), qint64(1'800'000'000 + i * 60), qint64(1'800'000'000 + i * 60 + 30),
+                         qint64(i == 7 ? 0 : 1), i == 29 ? QStringLiteral("uid-29") : QString()}));
+    auto page = showPage(t);
+    click(page->rows().at(3)->button());
+    DeletedRecordsDialog* dialog = nullptr;
+    QTRY_VERIFY((dialog = visibleWindow<DeletedRecordsDialog>()));
+    QTableWidget* table = dialog->list()->table();
+    QTRY_COMPARE(table->rowCount(), DeletedRecordsDialog::kLimit);
+    QCOMPARE(cellText(table, 0, 0), QStringLiteral("1"));
+    QCOMPARE(cellText(table, 0, 1), QStringLiteral("Player 29"));
+    QCOMPARE(cellText(table, 0, 2), QStringLiteral("●"));
+    QCOMPARE(cellText(table, 1, 2), QString());
+    QCOMPARE(cellText(table, 0, 4), formatDate(DateTime::fromSeconds(0), DateFormat::Clock24));
+    QCOMPARE(cellText(table, 0, 5), formatDate(DateTime::fromSeconds(1'800'000'000 + 29 * 60), DateFormat::YearMonthDayShort));
+    QCOMPARE(cellText(table, 0, 7), formatDate(DateTime::fromSeconds(1'800'000'000 + 29 * 60 + 30), DateFormat::HourMinuteZone));
+    QCOMPARE(cellText(table, 0, 8), QStringLiteral("Desk 1"));
+    QCOMPARE(cellText(table, 24, 1), QStringLiteral("Player 4")); // 7 is not deleted
+}
+
+void TestAdminGui::freeConsoleAndBackupRows()
+{
+    TestContext t;
+    auto page = showPage(t);
+    click(page->rows().at(4)->button());
+    ForceFreeConsoleDialog* free = nullptr;
+    QTRY_VERIFY((free = visibleWindow<ForceFreeConsoleDialog>()));
+    auto* picker = child<NamePicker>(free, QStringLiteral("consolePicker"));
+    QTRY_VERIFY(picker->isEmptyShown()); // no busy console: "No Console"
+    click(child<QPushButton>(free, QStringLiteral("freeButton")));
+    QTRY_VERIFY(toastTexts(page.get()).contains(QStringLiteral("Console not selected")));
+    click(child<QPushButton>(free, QStringLiteral("cancelButton")));
+
+    QVERIFY(t.ctx().db().connection()->run(QStringLiteral(
+        "INSERT INTO console (name, added_date, status, console_type) VALUES ('Station 1', 0, 'Busy', 'Default')")));
+    click(page->rows().at(6)->button());
+    QTRY_VERIFY(toastTexts(page.get()).contains(QStringLiteral("Database Backup was Successful")));
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    QVERIFY(documents.startsWith(QFile::decodeName(qgetenv("HOME"))));
+    QVERIFY(QFileInfo::exists(documents + QStringLiteral("/PELK_DB_Backp/db_") + QString::fromLatin1(build::kVersion)
+                              + QStringLiteral(".sqlite")));
+}
+
+int main(int argc, char** argv)
+{
+    // A throw-away home before anything reads a standard folder.
+    QTemporaryDir home;
+    qputenv("HOME", QFile::encodeName(home.path()));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.path() + QStringLiteral("/.config")));
+    QDir().mkpath(home.path() + QStringLiteral("/Documents"));
+    QApplication app(argc, argv);
+    TestAdminGui test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_admin_gui.moc"

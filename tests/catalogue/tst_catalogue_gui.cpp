@@ -1,0 +1,391 @@
+// The catalogue's screens driven through their real widgets, headless: console types and prices,
+// attendants, consoles and customers.
+
+#include "GuiDriver.h"
+#include "support/TestContext.h"
+#include "catalogue/AttendantDialogs.h"
+#include "catalogue/AttendantListDialog.h"
+#include "catalogue/ConsoleDialogs.h"
+#include "catalogue/ConsolePicker.h"
+#include "catalogue/ConsoleTypeDialogs.h"
+#include "catalogue/ConsoleTypeListDialog.h"
+#include "catalogue/ConsolesPage.h"
+#include "catalogue/CustomerDialogs.h"
+#include "catalogue/CustomerList.h"
+#include "catalogue/CustomersPage.h"
+#include "catalogue/ListFrame.h"
+#include "db/LocalDatabase.h"
+#include "prefs/PasswordEncoding.h"
+#include "prefs/Preferences.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QToolButton>
+
+using namespace velmo;
+using namespace velmo::test;
+
+namespace {
+
+const QString kPin = QStringLiteral("4321");
+
+void setAdminPin(AppContext& ctx)
+{
+    static const QString stored = encodePassword(kPin);
+    ctx.prefs().set(pref::adminPin, stored);
+}
+
+// A window for dialogs to open over.
+std::unique_ptr<QWidget> hostWindow()
+{
+    auto host = std::make_unique<QWidget>();
+    host->resize(1280, 800);
+    host->show();
+    if (!QTest::qWaitForWindowExposed(host.get()))
+        qWarning("The host window was not exposed");
+    return host;
+}
+
+} // namespace
+
+class TestCatalogueGui : public QObject {
+    Q_OBJECT
+
+private slots:
+    void cleanup();
+    void consoleTypeEditorAddsPricesAndRenamesHeadings();
+    void consoleTypeDialogsAreDisabledWithoutAdminPin();
+    void attendantListAddsSwitchesAndDeletes();
+    void consolesPageAddsSearchesAndRetypes();
+    void customersPageKeepsBalancesSortsAndSwitchesTabs();
+};
+
+void TestCatalogueGui::cleanup()
+{
+    // Dialogs left over by a failed test must not answer for the next one.
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (qobject_cast<QDialog*>(w))
+            delete w;
+}
+
+void TestCatalogueGui::consoleTypeEditorAddsPricesAndRenamesHeadings()
+{
+    TestContext t;
+    setAdminPin(t.ctx());
+    auto host = hostWindow();
+    auto* list = new ConsoleTypeListDialog(t.ctx(), nullptr, host.get());
+    list->open();
+    QTableWidget* table = list->list()->table();
+    QTRY_VERIFY(!list->list()->isLoading());
+    QCOMPARE(table->rowCount(), 0); // the seed type is not listed; the headings show alone
+    QCOMPARE(table->horizontalHeaderItem(3)->text(), QStringLiteral("1 Hr"));
+    QCOMPARE(table->horizontalHeaderItem(3)->toolTip(), QStringLiteral("1 Hour"));
+
+    click(child<QToolButton>(list, QStringLiteral("addButton")));
+    AddConsoleTypeDialog* add = nullptr;
+    QTRY_VERIFY((add = visibleWindow<AddConsoleTypeDialog>()));
+    type(child<QLineEdit>(add, QStringLiteral("nameField")), QStringLiteral("PS5"));
+    type(child<QLineEdit>(add, QStringLiteral("pinField")), kPin);
+    QTest::keyClick(child<QLineEdit>(add, QStringLiteral("pinField")), Qt::Key_Return);
+    QTRY_VERIFY(!visibleWindow<AddConsoleTypeDialog>());
+    QTRY_VERIFY(toastTexts(host.get()).contains(QStringLiteral("PS5 is Added")));
+    QTRY_COMPARE(table->rowCount(), 1);
+    QCOMPARE(cellText(table, 0, 0), QStringLiteral("1"));
+    QCOMPARE(cellText(table, 0, 1), QStringLiteral("PS5"));
+    QCOMPARE(cellText(table, 0, 3), QStringLiteral("GH₵ 0.0"));
+    QCOMPARE(cellText(table, 0, 8), QStringLiteral("x0.0"));
+    QCOMPARE(cellText(table, 0, 10), QStringLiteral("Dec 16, 2026"));
+
+    // A price: the amount filter keeps two decimals.
+    clickCell(table, 0, 3);
+    ChangePriceDialog* price = nullptr;
+    QTRY_VERIFY((price = visibleWindow<ChangePriceDialog>()));
+    QCOMPARE(price->windowTitle(), QStringLiteral("1 Hr Pricing"));
+    auto* amount = child<QLineEdit>(price, QStringLiteral("amountField"));
+    QCOMPARE(amount->placeholderText(), QStringLiteral("Enter Amount (GH₵)"));
+    type(amount, QStringLiteral("12.345"));
+    QCOMPARE(amount->text(), QStringLiteral("12.34"));
+    type(child<QLineEdit>(price, QStringLiteral("pinField")), QStringLiteral("0000"));
+    click(child<QPushButton>(price, QStringLiteral("changePriceButton")));
+    QTRY_VERIFY(toastTexts(host.get()).contains(QStringLiteral("Wrong Pin")));
+    QVERIFY(price->isVisible());
+    child<QLineEdit>(price, QStringLiteral("pinField"))->clear();
+    type(child<QLineEdit>(price, QStringLiteral("pinField")), kPin);
+    click(child<QPushButton>(price, QStringLiteral("changePriceButton")));
+    QTRY_VERIFY(toastTexts(host.get()).contains(QStringLiteral("1 Hr price changed to GH₵ 12.34")));
+    QTRY_COMPARE(cellText(table, 0, 3), QStringLiteral("GH₵ 12.34"));
+
+    // A multiplier computed by Calculate Pricing and stored with the amount field left empty.
+    clickCell(table, 0, 8);
+    QTRY_VERIFY((price = visibleWindow<ChangePriceDialog>()));
+    QCOMPARE(price->windowTitle(), QStringLiteral("Multiplayer Pricing"));
+    QCOMPARE(child<QLineEdit>(price, QStringLiteral("amountField"))->placeholderText(), QStringLiteral("Enter Amount"));
+    click(child<QToolButton>(price, QStringLiteral("calculatorButton")));
+    CalculatePricingDialog* calc = nullptr;
+    QTRY_VERIFY((calc = visibleWindow<CalculatePricingDialog>()));
+    QCOMPARE(child<QLineEdit>(calc, QStringLiteral("withPriceField"))->placeholderText(),
+             QStringLiteral("30 Mins with Multiplayer Price"));
+    type(child<QLineEdit>(calc, QStringLiteral("plainPriceField")), QStringLiteral("0"));
+    type(child<QLineEdit>(calc, QStringLiteral("withPriceField")), QStringLiteral("30"));
+    click(child<QPushButton>(calc, QStringLiteral("calculateButton")));
+    QVERIFY(calc->isVisible()); // a zero plain price computes nothing
+    child<QLineEdit>(calc, QStringLiteral("plainPriceField"))->setText(QStringLiteral("20"));
+    click(child<QPushButton>(calc, QStringLiteral("calculateButton")));
+    QTRY_VERIFY(!visibleWindow<CalculatePricingDialog>());
+    QCOMPARE(child<QLineEdit>(price, QStringLiteral("amountField"))->placeholderText(), QStringLiteral("1.50"));
+    type(child<QLineEdit>(price, QStringLiteral("pinField")), kPin);
+    click(child<QPushButton>(price, QStringLiteral("changePriceButton")));
+    QTRY_COMPARE(cellText(table, 0, 8), QStringLiteral("x1.50"));
+    QVERIFY(toastTexts(host.get()).contains(QStringLiteral("Multiplayer changed to 1.50")));
+
+    // A package heading renamed; its tooltip still names the package.
+    clickHeader(table, 3);
+    ChangePriceLabelDialog* label = nullptr;
+    QTRY_VERIFY((label = visibleWindow<ChangePriceLabelDialog>()));
+    type(child<QLineEdit>(label, QStringLiteral("labelField")), QStringLiteral("Hourly"));
+    type(child<QLineEdit>(label, QStringLiteral("pinField")), kPin);
+    click(child<QPushButton>(label, QStringLiteral("changeLabelButton")));
+    QTRY_COMPARE(table->horizontalHeaderItem(3)->text(), QStringLiteral("Hourly"));
+    QCOMPARE(table->horizontalHeaderItem(3)->toolTip(), QStringLiteral("1 Hour"));
+    clickCell(table, 0, 3);
+    QTRY_VERIFY((price = visibleWindow<ChangePriceDialog>()));
+    QCOMPARE(price->windowTitle(), QStringLiteral("Hourly Pricing"));
+    click(child<QPushButton>(price, QStringLiteral("cancelButton")));
+    QTRY_VERIFY(!visibleWindow<ChangePriceDialog>());
+
+    // Delete: the row goes.
+    click(child<QToolButton>(table, QStringLiteral("deleteButton_0")));
+    DeleteConsoleTypeDialog* del = nullptr;
+    QTRY_VERIFY((del = visibleWindow<DeleteConsoleTypeDialog>()));
+    type(child<QLineEdit>(del, QStringLiteral("pinField")), kPin);
+    click(child<QPushButton>(del, QStringLiteral("deleteButton")));
+    QTRY_COMPARE(table->rowCount(), 0);
+    QVERIFY(toastTexts(host.get()).contains(QStringLiteral("PS5 Deleted")));
+}
+
+void TestCatalogueGui::consoleTypeDialogsAreDisabledWithoutAdminPin()
+{
+    TestContext t;
+    auto host = hostWindow();
+    auto* add = new AddConsoleTypeDialog(t.ctx(), host.get());
+    add->open();
+    QVERIFY(!child<QLineEdit>(add, QStringLiteral("pinField"))->isEnabled());
+    QCOMPARE(child<QLineEdit>(add, QStringLiteral("pinField"))->placeholderText(), QStringLiteral("Admin Password Not Set"));
+    QVERIFY(!child<QPushButton>(add, QStringLiteral("addButton"))->isEnabled());
+    QVERIFY(child<QPushButton>(add, QStringLiteral("cancelButton"))->isEnabled());
+    auto* price = new ChangePriceDialog(t.ctx(), 1, QStringLiteral("1 Hr"), 3, {}, host.get());
+    price->open();
+    QCOMPARE(child<QLineEdit>(price, QStringLiteral("pinField"))->placeholderText(), QStringLiteral("Admin Pin Not Set"));
+    QVERIFY(!child<QPushButton>(price, QStringLiteral("changePriceButton"))->isEnabled());
+    auto* label = new ChangePriceLabelDialog(t.ctx(), 3, host.get());
+    label->open();
+    QVERIFY(!child<QPushButton>(label, QStringLiteral("changeLabelButton"))->isEnabled());
+    auto* del = new DeleteConsoleTypeDialog(t.ctx(), 1, QStringLiteral("PS5"), host.get());
+    del->open();
+    QVERIFY(!child<QPushButton>(del, QStringLiteral("deleteButton"))->isEnabled());
+    // The customer dialogs that need the PIN, too; adding a customer does not.
+    auto* balance = new BalanceDialog(t.ctx(), -1, host.get());
+    balance->open();
+    QVERIFY(!child<QPushButton>(balance, QStringLiteral("payButton"))->isEnabled());
+    QVERIFY(!child<QPushButton>(balance, QStringLiteral("borrowButton"))->isEnabled());
+    auto* rename = new ChangeUserDialog(t.ctx(), -1, QStringLiteral("Guest"), host.get());
+    rename->open();
+    QVERIFY(!child<QPushButton>(rename, QStringLiteral("changeButton"))->isEnabled());
+    auto* addUser = new AddUserDialog(t.ctx(), host.get());
+    addUser->open();
+    QVERIFY(child<QPushButton>(addUser, QStringLiteral("addButton"))->isEnabled());
+}
+
+void TestCatalogueGui::attendantListAddsSwitchesAndDeletes()
+{
+    TestContext t;
+    auto host = hostWindow();
+    auto* list = new AttendantListDialog(t.ctx(), host.get());
+    list->open();
+    QTRY_VERIFY(!list->list()->isLoading());
+    QCOMPARE(list->list()->currentWidget()->objectName(), QStringLiteral("emptyText"));
+
+    for (const QString& name : {QStringLiteral("Desk 1"), QStringLiteral("Desk 2")}) {
+        click(child<QToolButton>(list, QStringLiteral("addButton")));
+        AddTimerDialog* add = nullptr;
+        QTRY_VERIFY((add = visibleWindow<AddTimerDialog>()));
+        type(child<QLineEdit>(add, QStringLiteral("nameField")), name);
+        type(child<QLineEdit>(add, QStringLiteral("passwordField")), name == QLatin1String("Desk 1") ? QStringLiteral("one") : QStringLiteral("two"));
+        QTest::keyClick(child<QLineEdit>(add, QStringLiteral("passwordField")), Qt::Key_Return);
+        QTRY_VERIFY(!visibleWindow<AddTimerDialog>());
+        QTRY_VERIFY(toastTexts(host.get()).contains(name + QStringLiteral(" is Added")));
+    }
+    QTableWidget* table = list->list()->table();
+    QTRY_COMPARE(table->rowCount(), 2);
+    auto active = [&](int row) { return child<QCheckBox>(table, QStringLiteral("activeSwitch_%1").arg(row))->isChecked(); };
+    QVERIFY(active(0));
+    QVERIFY(!active(1));
+
+    // Switching to Desk 2: a wrong password empties the field, the right one moves the switch.
+    click(child<QCheckBox>(table, QStringLiteral("activeSwitch_1")));
+    SwitchTimerLoginDialog* login = nullptr;
+    QTRY_VERIFY((login = visibleWindow<SwitchTimerLoginDialog>()));
+    QVERIFY(!active(1));
+    auto* password = child<QLineEdit>(login, QStringLiteral("passwordField"));
+    type(password, QStringLiteral("one"));
+    QTest::keyClick(password, Qt::Key_Return);
+    QTRY_VERIFY(toastTexts(host.get()).contains(QStringLiteral("Invalid Password")));
+    QVERIFY(password->text().isEmpty());
+    type(password, QStringLiteral("two"));
+    click(child<QPushButton>(login, QStringLiteral("loginButton")));
+    QTRY_VERIFY(toastTexts(host.get()).contains(QStringLiteral("Successful logged as Desk 2")));
+    QTRY_VERIFY(active(1));
+    QVERIFY(!active(0));
+
+    // Deleting the current attendant: afterwards the delete dialog is disabled.
+    click(child<QToolButton>(table, QStringLiteral("deleteButton_1")));
+    DeleteTimerDialog* del = nullptr;
+    QTRY_VERIFY((del = visibleWindow<DeleteTimerDialog>()));
+    type(child<QLineEdit>(del, QStringLiteral("passwordField")), QStringLiteral("two"));
+    click(child<QPushButton>(del, QStringLiteral("deleteButton")));
+    QTRY_COMPARE(table->rowCount(), 1);
+    QCOMPARE(t.ctx().prefs().get(pref::timerID, qint64(0)), -1);
+    click(child<QToolButton>(table, QStringLiteral("deleteButton_0")));
+    QTRY_VERIFY((del = visibleWindow<DeleteTimerDialog>()));
+    QCOMPARE(child<QLineEdit>(del, QStringLiteral("passwordField"))->placeholderText(), QStringLiteral("Password Not Set"));
+    QVERIFY(!child<QLineEdit>(del, QStringLiteral("passwordField"))->isEnabled());
+    QVERIFY(!child<QPushButton>(del, QStringLiteral("deleteButton"))->isEnabled());
+}
+
+void TestCatalogueGui::consolesPageAddsSearchesAndRetypes()
+{
+    TestContext t;
+    setAdminPin(t.ctx());
+    ConsolesPage page(t.ctx());
+    page.resize(1280, 800);
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    QTRY_VERIFY(!page.list()->isLoading());
+    QCOMPARE(page.list()->currentWidget()->objectName(), QStringLiteral("emptyText"));
+
+    for (const QString& name : {QStringLiteral("PS5"), QStringLiteral("ps4"), QStringLiteral("Xbox")}) {
+        click(child<QToolButton>(&page, QStringLiteral("addButton")));
+        AddConsoleDialog* add = nullptr;
+        QTRY_VERIFY((add = visibleWindow<AddConsoleDialog>()));
+        QTRY_VERIFY(child<NamePicker>(add, QStringLiteral("consoleTypeDropdown"))->isEmptyShown()); // "No Console Type"
+        type(child<QLineEdit>(add, QStringLiteral("nameField")), name);
+        QTest::keyClick(child<QLineEdit>(add, QStringLiteral("nameField")), Qt::Key_Return);
+        QTRY_VERIFY(!visibleWindow<AddConsoleDialog>());
+    }
+    QVERIFY(toastTexts(&page).contains(QStringLiteral("PS5 is Added\nUpload Console at Admin Settings")));
+    QTableWidget* table = page.list()->table();
+    QTRY_COMPARE(table->rowCount(), 3);
+    QCOMPARE(cellText(table, 0, 1), QStringLiteral("PS5"));
+    QCOMPARE(cellText(table, 0, 2), QStringLiteral("Free"));
+    QVERIFY(cellText(table, 0, 3).startsWith(QStringLiteral("Default")));
+    QCOMPARE(cellText(table, 0, 4), QStringLiteral("December 16, 2026"));
+
+    auto* search = child<QLineEdit>(&page, QStringLiteral("searchField"));
+    type(search, QStringLiteral("ps"));
+    QTRY_COMPARE(table->rowCount(), 2);
+    search->clear();
+    type(search, QStringLiteral("["));
+    QTRY_COMPARE(page.list()->currentWidget()->objectName(), QStringLiteral("emptyText"));
+    QVERIFY(!visibleWindow<QDialog>());
+    type(search, QStringLiteral("x]"));
+    QTRY_COMPARE(page.list()->currentWidget(), static_cast<QWidget*>(table));
+    QTRY_COMPARE(table->rowCount(), 1);
+    QCOMPARE(cellText(table, 0, 1), QStringLiteral("Xbox"));
+
+    // Nobody logged in: the password dialogs are disabled even with an admin PIN.
+    clickCell(table, 0, 3);
+    ChangeConsoleTypeDialog* retype = nullptr;
+    QTRY_VERIFY((retype = visibleWindow<ChangeConsoleTypeDialog>()));
+    QCOMPARE(child<QLineEdit>(retype, QStringLiteral("passwordField"))->placeholderText(), QStringLiteral("Password Not Set"));
+    QVERIFY(!child<QPushButton>(retype, QStringLiteral("changeTypeButton"))->isEnabled());
+    click(child<QPushButton>(retype, QStringLiteral("cancelButton")));
+
+    // With an attendant logged in, the admin PIN is accepted too.
+    t.ctx().prefs().set(pref::pin, encodePassword(QStringLiteral("desk")));
+    QVERIFY(t.ctx().db().connection()->run(QStringLiteral(
+        "INSERT INTO console_type (name, added_date, thirty_minute, noble, uprising, worrier, master_chief, predator) "
+        "VALUES ('Series X', 0, '0.0', '0.0', '0.0', '0.0', '0.0', '0.0')")));
+    clickCell(table, 0, 3);
+    QTRY_VERIFY((retype = visibleWindow<ChangeConsoleTypeDialog>()));
+    auto* password = child<QLineEdit>(retype, QStringLiteral("passwordField"));
+    QCOMPARE(password->placeholderText(), QStringLiteral("Enter Password"));
+    type(password, kPin);
+    click(child<QPushButton>(retype, QStringLiteral("changeTypeButton")));
+    QTRY_VERIFY(toastTexts(&page).contains(QStringLiteral("Console Type not selected")));
+    auto* dropdown = child<NamePicker>(retype, QStringLiteral("consoleTypeDropdown"));
+    QTRY_VERIFY(!dropdown->isLoading());
+    QCOMPARE(dropdown->comboBox()->count(), 1);
+    dropdown->comboBox()->setFocus();
+    QTest::keyClick(dropdown->comboBox(), Qt::Key_Down);
+    QCOMPARE(dropdown->comboBox()->currentText(), QStringLiteral("Series X"));
+    QTest::keyClick(password, Qt::Key_Return);
+    QTRY_VERIFY(toastTexts(&page).contains(QStringLiteral("Console Type changed to Series X")));
+    QTRY_VERIFY(cellText(table, 0, 3).startsWith(QStringLiteral("Series X")));
+}
+
+void TestCatalogueGui::customersPageKeepsBalancesSortsAndSwitchesTabs()
+{
+    TestContext t;
+    setAdminPin(t.ctx());
+    {
+        CustomersPage page(t.ctx());
+        page.resize(1280, 800);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        QVERIFY(page.showsLocal());
+        QTableWidget* table = page.localList()->list()->table();
+        QTRY_COMPARE(table->rowCount(), 1); // Guest
+
+        click(child<QToolButton>(&page, QStringLiteral("addButton")));
+        AddUserDialog* add = nullptr;
+        QTRY_VERIFY((add = visibleWindow<AddUserDialog>()));
+        type(child<QLineEdit>(add, QStringLiteral("nameField")), QStringLiteral("Player One"));
+        QTest::keyClick(child<QLineEdit>(add, QStringLiteral("nameField")), Qt::Key_Return);
+        QTRY_COMPARE(table->rowCount(), 2);
+        QCOMPARE(cellText(table, 1, 1), QStringLiteral("Player One"));
+        QVERIFY(cellText(table, 1, 3).startsWith(QStringLiteral("GHC 00.00")));
+
+        auto changeBalance = [&](const QString& amountText, const char* button) {
+            clickCell(table, 1, 3);
+            BalanceDialog* cost = nullptr;
+            QTRY_VERIFY((cost = visibleWindow<BalanceDialog>()));
+            QCOMPARE(cost->windowTitle(), QStringLiteral("Cost"));
+            type(child<QLineEdit>(cost, QStringLiteral("amountField")), amountText);
+            type(child<QLineEdit>(cost, QStringLiteral("pinField")), kPin);
+            click(child<QPushButton>(cost, QString::fromLatin1(button)));
+            QTRY_VERIFY(!visibleWindow<BalanceDialog>());
+        };
+        changeBalance(QStringLiteral("5-0"), "payButton"); // only digits reach the field
+        QTRY_VERIFY(cellText(table, 1, 3).startsWith(QStringLiteral("GHC 50.0")));
+        QVERIFY(toastTexts(&page).contains(QStringLiteral("Player One paid GH₵ 50")));
+        changeBalance(QStringLiteral("70"), "borrowButton");
+        QTRY_VERIFY(cellText(table, 1, 3).startsWith(QStringLiteral("GHC -20.0")));
+
+        // Owning while sorted by name ascending: owning descending, as text.
+        clickHeader(table, 3);
+        QVERIFY(page.localList()->descending());
+        QTRY_COMPARE(cellText(table, 0, 1), QStringLiteral("Guest")); // "00.00" > "-20.0" as text
+        clickHeader(table, 1);
+        QTRY_COMPARE(cellText(table, 0, 1), QStringLiteral("Guest"));
+        QVERIFY(!page.localList()->descending());
+
+        auto* search = child<QLineEdit>(page.localList(), QStringLiteral("searchField"));
+        type(search, QStringLiteral("ay"));
+        QTRY_COMPARE(table->rowCount(), 1);
+        QCOMPARE(cellText(table, 0, 1), QStringLiteral("Player One"));
+
+        click(child<QCheckBox>(&page, QStringLiteral("tabToggle")));
+        QVERIFY(!page.showsLocal());
+        QVERIFY(!child<QToolButton>(&page, QStringLiteral("addButton"))->isVisible());
+        QCOMPARE(child<QLabel>(&page, QStringLiteral("tabCaption"))->text(), QStringLiteral("Online Users"));
+    }
+    t.ctx().prefs().flush();
+    t.restart();
+    CustomersPage again(t.ctx());
+    QVERIFY(!again.showsLocal());
+}
+
+QTEST_MAIN(TestCatalogueGui)
+#include "tst_catalogue_gui.moc"
