@@ -1,8 +1,10 @@
 #pragma once
 
-// Small helpers for driving the catalogue and admin screens through their real widgets.
+// Small helpers for driving the catalogue and admin screens through their real widgets, beside
+// the shared ones of the test support (click, selectEntry...).
 
 #include "notify/ToastLayer.h"
+#include "support/GuiHelpers.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -48,8 +50,6 @@ inline void type(QLineEdit* field, const QString& text)
     field->setFocus();
     QTest::keyClicks(field, text);
 }
-
-inline void click(QAbstractButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
 
 inline void clickCell(QTableWidget* table, int row, int column)
 {

@@ -2,7 +2,11 @@
 // attendants, consoles and customers.
 
 #include "GuiDriver.h"
+#include "support/AppHarness.h"
 #include "support/TestContext.h"
+#include "admin/AdminSettingsPage.h"
+#include "shell/Navigator.h"
+#include "shell/Routes.h"
 #include "catalogue/AttendantDialogs.h"
 #include "catalogue/AttendantListDialog.h"
 #include "catalogue/ConsoleDialogs.h"
@@ -60,6 +64,7 @@ private slots:
     void attendantListAddsSwitchesAndDeletes();
     void consolesPageAddsSearchesAndRetypes();
     void customersPageKeepsBalancesSortsAndSwitchesTabs();
+    void pagesOpenFromTheSidePanel();
 };
 
 void TestCatalogueGui::cleanup()
@@ -385,6 +390,21 @@ void TestCatalogueGui::customersPageKeepsBalancesSortsAndSwitchesTabs()
     t.restart();
     CustomersPage again(t.ctx());
     QVERIFY(!again.showsLocal());
+}
+
+void TestCatalogueGui::pagesOpenFromTheSidePanel()
+{
+    TestContext t;
+    AppHarness app(t);
+    QTRY_COMPARE(stackOf(app.ctx()), QStringList{QString(route::home)});
+    selectEntry(app.ctx(), nav::consoles);
+    QTRY_VERIFY(qobject_cast<ConsolesPage*>(app.navigator().currentPage()));
+    selectEntry(app.ctx(), nav::users);
+    QTRY_VERIFY(qobject_cast<CustomersPage*>(app.navigator().currentPage()));
+    QCOMPARE(stackOf(app.ctx()), (QStringList{QString(route::home), QString(route::users)}));
+    // No admin PIN yet: the admin settings page opens without the gate.
+    selectEntry(app.ctx(), nav::adminSettings);
+    QTRY_VERIFY(qobject_cast<AdminSettingsPage*>(app.navigator().currentPage()));
 }
 
 QTEST_MAIN(TestCatalogueGui)
