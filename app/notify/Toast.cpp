@@ -76,7 +76,7 @@ Toast::Toast(ToastKind kind, const QString& text, bool dark, QWidget* parentWind
     const QColor foreground = dark ? QColor(0xF5, 0xF5, 0xF5) : QColor(0x21, 0x21, 0x21);
     m_panel->setObjectName(QStringLiteral("toastPanel"));
     m_panel->setAttribute(Qt::WA_StyledBackground);
-    m_panel->setStyleSheet(QStringLiteral("#toastPanel { background: %1; border-radius: %2px; }"
+    m_panel->setStyleSheet(QStringLiteral("#toastPanel { background: %1; border-radius: %2px; border: 1px solid rgba(128,128,128,0.22); }"
                                           "QLabel { color: %3; background: transparent; font-size: 10.5pt; }"
                                           "QToolButton { border: none; border-radius: 6px; background: transparent; }"
                                           "QToolButton:hover { background: rgba(128,128,128,0.25); }"

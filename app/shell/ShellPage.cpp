@@ -10,7 +10,8 @@ namespace velmo {
 ShellPage::ShellPage(AppContext& ctx, int navIndex, QWidget* parent)
     : QWidget(parent), m_ctx(ctx), m_panel(new SidePanel(ctx, navIndex, this)), m_content(new QVBoxLayout)
 {
-    setAutoFillBackground(true);
+    setProperty("page", true);
+    setAttribute(Qt::WA_StyledBackground);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);

@@ -40,8 +40,9 @@ NavButton* SidePanel::addEntry(QVBoxLayout* layout, int index, const QString& ic
     const Theme theme = Theme::fromPreferences(m_ctx.prefs());
     QColor soft = theme.primary();
     soft.setAlpha(qMin(soft.alpha(), theme.dark() ? 40 : 52));
-    NavButton::Colors colors{theme.text(), theme.mutedText(), theme.surfaceRaised(), theme.primary(), soft,
-                             theme.surface()};
+    // On the light background the deeper shade reads better as text.
+    const QColor ink = theme.dark() ? theme.primary() : theme.swatch().shade(700);
+    NavButton::Colors colors{theme.text(), theme.mutedText(), theme.surfaceRaised(), ink, soft, theme.surface()};
     auto* button = new NavButton(icon, title, colors, m_body);
     button->setObjectName(objectName);
     button->setCollapsed(m_collapsed);

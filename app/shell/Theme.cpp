@@ -2,6 +2,7 @@
 
 #include "prefs/Preferences.h"
 
+#include <QApplication>
 #include <QWidget>
 
 namespace velmo {
@@ -111,6 +112,7 @@ QString Theme::styleSheet() const
     return QStringLiteral(R"(
 QWidget { font-size: 10.5pt; }
 QMainWindow, QDialog { background: %1; }
+QWidget[page="true"] { background: %1; }
 QToolTip { background: %3; color: %5; border: 1px solid %4; padding: 6px 8px; border-radius: 6px; }
 QLabel { color: %5; background: transparent; }
 QLabel[role="title"] { font-size: 20pt; font-weight: 600; }
@@ -131,6 +133,21 @@ QPushButton[primary="true"] { background: %7; color: %8; border: 1px solid %7; }
 QPushButton[primary="true"]:hover { border-color: %5; }
 QPushButton[primary="true"]:disabled { background: %9; color: %6; border-color: %9; }
 QFrame[card="true"] { background: %2; border: 1px solid %4; border-radius: 14px; }
+QTableView, QListView, QTreeView { background: %2; alternate-background-color: %3; color: %5;
+    border: 1px solid %4; border-radius: 10px; gridline-color: %4;
+    selection-background-color: %9; selection-color: %5; }
+QHeaderView::section { background: %3; color: %6; border: none; border-bottom: 1px solid %4;
+    border-right: 1px solid %4; padding: 8px 10px; font-weight: 600; }
+QTableCornerButton::section { background: %3; border: none; }
+QToolButton { background: transparent; color: %5; border: 1px solid transparent; border-radius: 8px; padding: 6px; }
+QToolButton:hover { background: %3; border-color: %4; }
+QComboBox { background: %3; color: %5; border: 1px solid %4; border-radius: 8px; padding: 8px 12px; }
+QComboBox:focus { border-color: %7; }
+QComboBox QAbstractItemView { background: %2; color: %5; border: 1px solid %4;
+    selection-background-color: %9; selection-color: %5; }
+QCheckBox { color: %5; spacing: 8px; }
+QMenu { background: %2; color: %5; border: 1px solid %4; padding: 4px; }
+QMenu::item:selected { background: %9; }
 QScrollBar:vertical { background: transparent; width: 10px; margin: 2px; }
 QScrollBar::handle:vertical { background: %4; border-radius: 4px; min-height: 24px; }
 QScrollBar::add-line, QScrollBar::sub-line { height: 0; width: 0; }
@@ -141,6 +158,8 @@ QScrollBar::add-line, QScrollBar::sub-line { height: 0; width: 0; }
 
 void Theme::applyTo(QWidget* window) const
 {
+    // The program has one window; dialogs and pickers opened without a parent follow it too.
+    QApplication::setPalette(palette());
     window->setPalette(palette());
     window->setStyleSheet(styleSheet());
 }

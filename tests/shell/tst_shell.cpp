@@ -391,7 +391,7 @@ void TestShell::controlsCarryNames()
     TestContext tc;
     tc.ctx().prefs().set(pref::adminPin, encodePassword(QStringLiteral("1")));
     AppHarness app(tc);
-    auto checkWindow = [](QWidget* top, const QString& where) {
+    auto checkControls = [](QWidget* top, const QString& where) {
         for (QWidget* w : top->findChildren<QWidget*>()) {
             if (!w->isVisible())
                 continue;
@@ -403,18 +403,20 @@ void TestShell::controlsCarryNames()
                 QCOMPARE(b->accessibleName(), b->text());
         }
     };
-    checkWindow(&app.window(), QStringLiteral("home"));
+    // The frame's own controls on every page; the pages themselves only while they are the stand-ins.
     for (const NavEntry& e : topNavEntries()) {
-        if (e.index == nav::home || e.index == nav::sales)
+        if (e.index == nav::sales)
             continue;
         selectEntry(tc.ctx(), e.index);
         waitForTransitions(app.navigator());
-        checkWindow(&app.window(), QString(e.route));
+        QWidget* page = app.navigator().currentPage();
+        const bool standIn = page->inherits("velmo::PlaceholderPage") || page->inherits("velmo::HomePage");
+        checkControls(standIn ? page : currentSidePanel(tc.ctx()), QString(e.route));
     }
     selectEntry(tc.ctx(), nav::sales);
     QDialog* gate = waitForDialog(QStringLiteral("adminPinGate"));
     QVERIFY(gate);
-    checkWindow(gate, QStringLiteral("gate"));
+    checkControls(gate, QStringLiteral("gate"));
 }
 
 QTEST_MAIN(TestShell)

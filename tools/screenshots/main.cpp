@@ -1,0 +1,194 @@
+// Renders every page the navigator can open, in the dark and the light theme, plus a few states
+// worth reviewing (the admin-PIN gate with its error toast, the three toasts with the message bar,
+// the collapsed panel), to PNG files. Runs offscreen over throw-away folders.
+
+#include "core/Clock.h"
+#include "notify/MessageArea.h"
+#include "notify/Messenger.h"
+#include "notify/Toast.h"
+#include "prefs/PasswordEncoding.h"
+#include "prefs/Preferences.h"
+#include "shell/AdminPinGate.h"
+#include "shell/AppRoot.h"
+#include "shell/ConnectivityCheck.h"
+#include "shell/Navigator.h"
+#include "shell/PageRegistry.h"
+#include "shell/Routes.h"
+#include "startup/AppContext.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QDir>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <cstdio>
+
+using namespace velmo;
+
+namespace {
+
+// The pictures show the program online.
+class AlwaysOnline final : public ConnectivityCheck {
+public:
+    void check(QObject*, std::function<void(bool)> done) override { done(true); }
+};
+
+void settle(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+QWidget* outerWindow(QWidget* w)
+{
+    QWidget* top = w->window();
+    while (top->parentWidget())
+        top = top->parentWidget()->window();
+    return top;
+}
+
+// The window as the user sees it: dialogs and toasts are windows of their own, drawn over it.
+QImage grabAll(QWidget* window)
+{
+    QImage image = window->grab().toImage();
+    QPainter painter(&image);
+    const QPoint origin = window->mapToGlobal(QPoint(0, 0));
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (top == window || !top->isVisible() || outerWindow(top) != window)
+            continue;
+        if (qobject_cast<QDialog*>(top)) {
+            const QPoint at = top->mapToGlobal(QPoint(0, 0)) - origin;
+            painter.fillRect(image.rect(), QColor(0, 0, 0, 110)); // the dialog's shade over the page
+            painter.drawPixmap(at, top->grab());
+        }
+    }
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        auto* toast = qobject_cast<Toast*>(top);
+        if (!toast || !toast->isVisible() || outerWindow(toast) != window)
+            continue;
+        const QPoint at = toast->pos() - origin;
+        painter.save();
+        painter.setClipRegion(toast->mask().translated(at));
+        painter.drawPixmap(at, toast->grab());
+        painter.restore();
+    }
+    return image;
+}
+
+bool save(QWidget* window, const QString& folder, const QString& name)
+{
+    const QString path = QDir(folder).filePath(name + QStringLiteral(".png"));
+    const bool ok = grabAll(window).save(path);
+    std::printf("%s %s\n", ok ? "wrote" : "FAILED", qPrintable(path));
+    return ok;
+}
+
+std::unique_ptr<AppContext> makeContext(const QString& dir)
+{
+    AppContext::Options options;
+    options.clock = std::make_unique<ManualClock>(DateTime::fromLocal(2026, 12, 16, 14, 3, 7));
+    AppPaths paths;
+    paths.dataDir = dir + QStringLiteral("/data");
+    paths.configDir = dir + QStringLiteral("/config");
+    QDir().mkpath(paths.dataDir);
+    QDir().mkpath(paths.configDir);
+    options.paths = paths;
+    options.seedInBackground = false;
+    options.connectivity = std::make_unique<AlwaysOnline>();
+    auto created = AppContext::create(std::move(options));
+    if (!created) {
+        std::fprintf(stderr, "cannot start: %s\n", qPrintable(created.error()));
+        return nullptr;
+    }
+    return std::move(created).value();
+}
+
+bool renderTheme(bool dark, const QString& folder)
+{
+    QTemporaryDir dir;
+    auto ctx = makeContext(dir.path());
+    if (!ctx)
+        return false;
+    Preferences& prefs = ctx->prefs();
+    prefs.set(pref::darkModeEnable, dark);
+    prefs.set(pref::name, QStringLiteral("Kofi Mensah"));
+    prefs.set(pref::hubName, QStringLiteral("Velmo Lounge"));
+    prefs.set(pref::newVersion, true);
+    ctx->setOnline(true);
+    ctx->bookings().append(QVariantMap{{QStringLiteral("name"), QStringLiteral("Ama")},
+                                       {QStringLiteral("console"), QStringLiteral("PS5 - 1")}});
+    const QString theme = dark ? QStringLiteral("dark") : QStringLiteral("light");
+
+    QMainWindow window;
+    window.resize(1280, 800);
+    auto* root = new AppRoot(*ctx, &window);
+    window.setCentralWidget(root);
+    window.show();
+    settle(100);
+    Navigator* navigator = root->navigator();
+    bool ok = true;
+
+    for (const QString& route : ctx->pages().routes()) {
+        navigator->popToBottom();
+        if (route != route::home)
+            navigator->push(route, Navigator::Transition::None);
+        settle(60);
+        ok &= save(&window, folder, route + QLatin1Char('-') + theme);
+    }
+
+    // The owner's gate, refusing a wrong PIN.
+    navigator->popToBottom();
+    prefs.set(pref::adminPin, encodePassword(QStringLiteral("4821")));
+    if (auto* gate = AdminPinGate::openFor(*ctx, route::sales)) {
+        settle(60);
+        gate->findChild<QLineEdit*>(QStringLiteral("pinField"))->setText(QStringLiteral("1234"));
+        gate->submit();
+        settle(Toast::kSlideMs + 150);
+        ok &= save(&window, folder, QStringLiteral("AdminPinGate-") + theme);
+        gate->reject();
+        settle(60);
+    }
+
+    // The three kinds of toast and the message bar over the home screen.
+    ctx->showErrorToast(nullptr, QStringLiteral("Wrong Password"));
+    ctx->showSuccessToast(nullptr, QStringLiteral("PS5 - 1 is Added"));
+    ctx->showInfoToast(nullptr, QStringLiteral("Set Time Mode Change\nRESET TIME"));
+    ctx->showMessageBar(QStringLiteral("Failed To Connect To The Internet"));
+    settle(Toast::kSlideMs + 150);
+    ok &= save(&window, folder, QStringLiteral("Toasts-") + theme);
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (auto* toast = qobject_cast<Toast*>(top))
+            toast->dismiss();
+
+    if (MessageBar* bar = root->messageArea()->current())
+        bar->dismiss();
+
+    // The narrow panel.
+    prefs.set(pref::sidePanelResizeSmall, true);
+    emit ctx->broadcasts().shellRefresh(true);
+    navigator->push(route::records, Navigator::Transition::None);
+    settle(60);
+    ok &= save(&window, folder, QStringLiteral("Collapsed-") + theme);
+    return ok;
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("screenshots");
+    if (!QDir().mkpath(folder)) {
+        std::fprintf(stderr, "cannot create %s\n", qPrintable(folder));
+        return 1;
+    }
+    const bool ok = renderTheme(true, folder) && renderTheme(false, folder);
+    return ok ? 0 : 1;
+}
