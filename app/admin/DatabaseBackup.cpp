@@ -31,6 +31,10 @@ bool copyInto(sqlite3* source, const QString& path)
         if (rc != SQLITE_DONE)
             sqlite3_backup_finish(job);
     }
+    // The copy carries the live file's WAL mode; switch it back to a plain journal so the backup is
+    // one self-contained file that opens anywhere, also read-only.
+    if (copied)
+        copied = sqlite3_exec(target, "PRAGMA journal_mode = DELETE;", nullptr, nullptr, nullptr) == SQLITE_OK;
     return sqlite3_close(target) == SQLITE_OK && copied;
 }
 

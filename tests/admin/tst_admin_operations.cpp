@@ -108,9 +108,9 @@ void TestAdminOperations::backupReplacesTheCopyOfTheSameVersion()
     QVERIFY(backup::run(db, documents, QStringLiteral("1.0.0")).ok());
     QCOMPARE(countRows(target, "console"), 2);
     QCOMPARE(countRows(target, "user"), 1); // the seed customer
-    const QStringList files = QDir(folder).entryList(QDir::Files);
-    QCOMPARE(files.filter(QStringLiteral(".sqlite")).filter(QStringLiteral("db_")).size(), files.filter(QStringLiteral("db_1.0.0.sqlite")).size());
-    QVERIFY(!files.contains(QStringLiteral("db_1.0.0.sqlite.partial")));
+    // One backup per version, and no half-written copy left beside it.
+    QCOMPARE(QDir(folder).entryList({QStringLiteral("db_*")}, QDir::Files),
+             QStringList{QStringLiteral("db_1.0.0.sqlite")});
 }
 
 void TestAdminOperations::backupFailsWithoutADocumentsFolder()
