@@ -22,6 +22,9 @@ Result<std::unique_ptr<AppContext>> AppContext::create(Options options)
 {
     std::unique_ptr<AppContext> ctx(new AppContext);
     ctx->m_clock = options.clock ? std::move(options.clock) : std::make_unique<SystemClock>();
+    // The desktop notifier is set up first, before anything could want to raise a notification.
+    ctx->m_notifier = options.notifier ? std::move(options.notifier)
+                                       : std::make_unique<DBusDesktopNotifier>(QStringLiteral("Velmo Core"));
 
     // Folders first: without them there is nowhere to keep settings or data.
     if (options.paths) {
@@ -32,10 +35,6 @@ Result<std::unique_ptr<AppContext>> AppContext::create(Options options)
             return Result<std::unique_ptr<AppContext>>::failure(paths.error());
         ctx->m_paths = *paths;
     }
-
-    // The desktop notifier comes before anything that could want to raise a notification.
-    ctx->m_notifier = options.notifier ? std::move(options.notifier)
-                                       : std::make_unique<DBusDesktopNotifier>(QStringLiteral("Velmo Core"));
 
     // Preferences: loaded once; every later read comes from memory.
     ctx->m_prefs = std::make_unique<Preferences>(ctx->m_paths.preferencesPath());

@@ -14,10 +14,16 @@
 #include "shell/Routes.h"
 #include "shell/SidePanel.h"
 #include "shell/Theme.h"
+#include "startup/Entry.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QMainWindow>
+#include <QMessageBox>
+#include <QTemporaryDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -48,6 +54,7 @@ private slots:
     void onlineIndicator();
     void restartRebuildsEverything();
     void controlsCarryNames();
+    void entryShowsRootAndStartupNotices();
 };
 
 void TestShell::themeColour_data()
@@ -417,6 +424,41 @@ void TestShell::controlsCarryNames()
     QDialog* gate = waitForDialog(QStringLiteral("adminPinGate"));
     QVERIFY(gate);
     checkControls(gate, QStringLiteral("gate"));
+}
+
+void TestShell::entryShowsRootAndStartupNotices()
+{
+    QTemporaryDir dir;
+    AppPaths paths;
+    paths.dataDir = dir.filePath(QStringLiteral("data"));
+    paths.configDir = dir.filePath(QStringLiteral("config"));
+    QDir().mkpath(paths.dataDir);
+    QDir().mkpath(paths.configDir);
+    QFile garbage(paths.preferencesPath());
+    QVERIFY(garbage.open(QIODevice::WriteOnly));
+    garbage.write("{ not json");
+    garbage.close();
+
+    QMainWindow window;
+    AppContext::Options options;
+    options.paths = paths;
+    options.seedInBackground = false;
+    options.notifier = std::make_unique<RecordingNotifier>();
+    options.connectivity = std::make_unique<FakeConnectivityCheck>();
+    std::unique_ptr<AppContext> ctx = runEntry(window, std::move(options));
+    QVERIFY(ctx);
+    QVERIFY(qobject_cast<AppRoot*>(window.centralWidget()));
+    QCOMPARE(ctx->root(), window.centralWidget());
+    window.show();
+    QCOMPARE(stackOf(*ctx), QStringList{route::home});
+
+    // The unreadable settings file is told once, in front of the first page.
+    QDialog* notice = waitForDialog(QStringLiteral("startupNotice"));
+    QVERIFY(notice);
+    QVERIFY(qobject_cast<QMessageBox*>(notice)->text().contains(QStringLiteral("settings file")));
+    QVERIFY(ctx->takeNotices().isEmpty());
+    ctx.reset(); // the screens go with the context, before the window
+    QVERIFY(!window.centralWidget());
 }
 
 QTEST_MAIN(TestShell)
