@@ -27,6 +27,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QTimer>
 #include <QtTest>
 
@@ -55,6 +56,7 @@ private slots:
     void restartRebuildsEverything();
     void controlsCarryNames();
     void entryShowsRootAndStartupNotices();
+    void supportAnswersModalDialogs();
 };
 
 void TestShell::themeColour_data()
@@ -459,6 +461,26 @@ void TestShell::entryShowsRootAndStartupNotices()
     QVERIFY(ctx->takeNotices().isEmpty());
     ctx.reset(); // the screens go with the context, before the window
     QVERIFY(!window.centralWidget());
+}
+
+// Later GUI tests rely on this helper for dialogs run with exec(): it must answer them, and its
+// watchdog must end one the answer left open instead of hanging the test.
+void TestShell::supportAnswersModalDialogs()
+{
+    QDialog asked;
+    asked.setObjectName(QStringLiteral("askedDialog"));
+    QString seen;
+    answerNextDialog([&](QDialog* d) {
+        seen = d->objectName();
+        d->accept();
+    });
+    QCOMPARE(asked.exec(), int(QDialog::Accepted));
+    QCOMPARE(seen, QStringLiteral("askedDialog"));
+
+    QDialog ignored;
+    answerNextDialog([](QDialog*) {}, 300);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("still open")));
+    QCOMPARE(ignored.exec(), int(QDialog::Rejected));
 }
 
 QTEST_MAIN(TestShell)
