@@ -1,0 +1,145 @@
+#include "BarrierDialog.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace velmo {
+
+BarrierDialog::BarrierDialog(QWidget* parent, const QString& title, bool dismissible)
+    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint),
+      m_dismissible(dismissible),
+      m_barrier(0, 0, 0, 110),
+      m_card(new QFrame(this)),
+      m_title(new QLabel(title, m_card)),
+      m_body(new QVBoxLayout),
+      m_buttons(new QHBoxLayout)
+{
+    setModal(true);
+    setWindowTitle(title);
+    setAttribute(Qt::WA_TranslucentBackground);
+    m_card->setObjectName(QStringLiteral("dialogCard"));
+    m_card->setProperty("card", true);
+    m_card->setAutoFillBackground(true);
+    m_card->setMinimumWidth(380);
+    m_card->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+    m_title->setObjectName(QStringLiteral("dialogTitle"));
+    m_title->setProperty("role", QStringLiteral("title"));
+    m_title->setAccessibleName(title);
+    m_title->setHidden(title.isEmpty());
+
+    auto* column = new QVBoxLayout(m_card);
+    column->setContentsMargins(24, 20, 24, 16);
+    column->setSpacing(14);
+    column->addWidget(m_title);
+    column->addLayout(m_body);
+    m_body->setSpacing(12);
+    m_buttons->addStretch(1);
+    column->addLayout(m_buttons);
+
+    auto* outer = new QVBoxLayout(this);
+    outer->addStretch(1);
+    outer->addWidget(m_card, 0, Qt::AlignHCenter);
+    outer->addStretch(1);
+}
+
+void BarrierDialog::setBarrierColor(const QColor& color)
+{
+    m_barrier = color;
+    update();
+}
+
+QPushButton* BarrierDialog::addButton(const QString& objectName, const QString& text, bool bold)
+{
+    auto* button = new QPushButton(text, m_card);
+    button->setObjectName(objectName);
+    button->setAccessibleName(text);
+    button->setAutoDefault(false);
+    button->setDefault(false);
+    button->setFlat(true);
+    if (bold) {
+        QFont f = button->font();
+        f.setBold(true);
+        button->setFont(f);
+    }
+    m_buttons->addWidget(button);
+    return button;
+}
+
+void BarrierDialog::finish(int result)
+{
+    m_closing = true;
+    done(result);
+    m_closing = false;
+}
+
+void BarrierDialog::present()
+{
+    coverWindow();
+    if (QWidget* p = parentWidget())
+        p->window()->installEventFilter(this);
+    open();
+}
+
+void BarrierDialog::coverWindow()
+{
+    QWidget* p = parentWidget();
+    if (!p)
+        return;
+    QWidget* top = p->window();
+    setGeometry(QRect(top->mapToGlobal(QPoint(0, 0)), top->size()));
+}
+
+bool BarrierDialog::eventFilter(QObject* watched, QEvent* event)
+{
+    // Keep covering the program window when it moves or changes size.
+    if ((event->type() == QEvent::Resize || event->type() == QEvent::Move) && isVisible())
+        coverWindow();
+    return QDialog::eventFilter(watched, event);
+}
+
+void BarrierDialog::dismissOutside()
+{
+    if (!m_dismissible)
+        return;
+    m_dismissedOutside = true;
+    finish(QDialog::Rejected);
+}
+
+void BarrierDialog::mousePressEvent(QMouseEvent* event)
+{
+    if (!m_card->geometry().contains(event->position().toPoint()))
+        dismissOutside();
+    QDialog::mousePressEvent(event);
+}
+
+void BarrierDialog::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        dismissOutside();
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void BarrierDialog::reject()
+{
+    // The window system's close and Escape end here; only a dismissible dialog gives way.
+    if (m_closing || m_dismissible)
+        QDialog::reject();
+}
+
+void BarrierDialog::paintEvent(QPaintEvent* event)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), m_barrier);
+    QDialog::paintEvent(event);
+}
+
+} // namespace velmo

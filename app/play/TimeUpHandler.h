@@ -1,0 +1,61 @@
+#pragma once
+
+#include "BarrierDialog.h"
+#include "db/Records.h"
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+
+class QPushButton;
+
+namespace velmo {
+
+class PlayServices;
+
+// The "Time UP" alert of one play record whose countdown reached zero: "Add Extra Time" (not for
+// free time) or "Stop". It must be answered: a click outside does not close it.
+class TimeUpAlert final : public BarrierDialog {
+    Q_OBJECT
+public:
+    TimeUpAlert(PlayServices& services, const RecordData& record, QWidget* parent);
+
+    const RecordData& record() const { return m_record; }
+    static QString message(const RecordData& record);
+
+private:
+    void addExtraTime();
+    void stopPlay();
+
+    PlayServices& m_services;
+    RecordData m_record;
+};
+
+// What happens when a tile's countdown reaches zero: the alarm rings, the uncharged time is charged,
+// and the alert opens over whatever page is in front. Alerts belong to the program window, not to
+// the home screen, so a rebuild of the view leaves them open. The one alarm player makes several
+// alerts ring as one sound: each new time-up restarts it, any answer silences it.
+class TimeUpHandler final : public QObject {
+    Q_OBJECT
+public:
+    explicit TimeUpHandler(PlayServices& services, QObject* parent = nullptr);
+
+    // `record` as the tile last read it; `anchor` is the tile (the alert opens over its window
+    // when the program has no app root, as in some tests).
+    void handle(const RecordData& record, QWidget* anchor);
+
+    // The alerts on screen, oldest first.
+    QList<TimeUpAlert*> openAlerts() const;
+
+signals:
+    // After an alert opened; `chargeFailure` is empty when the charge went through.
+    void alertOpened(velmo::TimeUpAlert* alert, const QString& chargeFailure);
+
+private:
+    QWidget* host(QWidget* anchor) const;
+
+    PlayServices& m_services;
+    QList<QPointer<TimeUpAlert>> m_alerts;
+};
+
+} // namespace velmo
