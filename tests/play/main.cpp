@@ -1,6 +1,7 @@
 #include "ChargeChild.h"
 
 #include <QCoreApplication>
+#include <QMetaMethod>
 #include <QtTest>
 
 #include <memory>
@@ -10,8 +11,35 @@ QObject* makeOperationsTests();
 QObject* makeCountdownTests();
 QObject* makeChargeCrashTests();
 
-// Runs every test class of the play area; re-run with the child flag it is the charging process
-// the crash test kills.
+namespace {
+
+// Whether `tests` has one of the test functions named on the command line (all do when none is).
+bool selected(const QObject& tests, const QStringList& arguments)
+{
+    QStringList names;
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        const QString& a = arguments.at(i);
+        if (a.startsWith(u'-')) {
+            // Options that take a value: skip the value too.
+            if (a == u"-o" || a == u"-maxwarnings" || a == u"-eventdelay" || a == u"-keydelay" || a == u"-mousedelay")
+                ++i;
+            continue;
+        }
+        names << a.section(u':', 0, 0);
+    }
+    if (names.isEmpty())
+        return true;
+    const QMetaObject* meta = tests.metaObject();
+    for (int m = meta->methodOffset(); m < meta->methodCount(); ++m)
+        if (names.contains(QString::fromLatin1(meta->method(m).name())))
+            return true;
+    return false;
+}
+
+} // namespace
+
+// Runs every test class of the play area (or those holding the functions named on the command
+// line); re-run with the child flag it is the charging process the crash test kills.
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
@@ -21,7 +49,8 @@ int main(int argc, char** argv)
     int failed = 0;
     for (auto make : {makePricingTests, makeOperationsTests, makeCountdownTests, makeChargeCrashTests}) {
         std::unique_ptr<QObject> tests(make());
-        failed += QTest::qExec(tests.get(), argc, argv);
+        if (selected(*tests, arguments))
+            failed += QTest::qExec(tests.get(), argc, argv);
     }
     return failed == 0 ? 0 : 1;
 }

@@ -1,7 +1,6 @@
 #include "ChargeChild.h"
 #include "PlayFixture.h"
 #include "core/DecimalText.h"
-#include "play/SalesLedger.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -43,9 +42,7 @@ Books readBooks(const QString& path)
     each("PRAGMA integrity_check", [&](sqlite3_stmt* st) {
         b.integrity += QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
     });
-    const QByteArray day = SalesLedger::dayText(at(2026, 12, 16)).toUtf8();
-    const QByteArray entries = "SELECT money FROM financial WHERE date = '" + day + "'";
-    each(entries.constData(), [&](sqlite3_stmt* st) {
+    each("SELECT money FROM financial WHERE date = 'December 16, 2026'", [&](sqlite3_stmt* st) {
         ++b.dayEntries;
         b.dayTotal = parseDecimal(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)))).value_or(-1);
     });
@@ -149,8 +146,11 @@ private slots:
             ++kills;
             checkBooks(reportedCharges(p->readAllStandardOutput()));
             delete p;
+            if (QTest::currentTestFailed())
+                return;
         }
         QVERIFY(m_committed > 0);
+        qInfo("%d kills, %d plays charged", kills, m_committed);
     }
 
     // Two processes charging at the same moments on the same file: every charge is counted once.

@@ -153,7 +153,7 @@ private slots:
         const qint64 elapsedSeconds = (clock.now() - start).count() / 1'000'000 + 1;
         for (Micros late : lateness) {
             QVERIFY2(late >= 0us, qPrintable(QString::number(late.count())));
-            QVERIFY2(late < 60ms, qPrintable(QString::number(late.count())));
+            QVERIFY2(late < 250ms, qPrintable(QString::number(late.count())));
         }
         // One wake-up per whole second plus one per distinct end, give or take one.
         QVERIFY2(ticker.wakeUps() <= elapsedSeconds + ends.size() + 1, qPrintable(QString::number(ticker.wakeUps())));

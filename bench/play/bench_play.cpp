@@ -1,0 +1,343 @@
+// Time-up charging of one record through the play operations, against the same statements issued
+// with the plain SQLite C API; and 100 countdowns left running for a minute (CPU share and timer
+// wake-ups), against one timer per countdown.
+#include "core/AccountProvider.h"
+#include "core/Clock.h"
+#include "core/TimeOfDay.h"
+#include "db/LocalDatabase.h"
+#include "db/Records.h"
+#include "play/Countdown.h"
+#include "play/CountdownTicker.h"
+#include "play/PlayCloud.h"
+#include "play/PlayOperations.h"
+#include "prefs/EncryptedStore.h"
+#include "prefs/Preferences.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
+
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+#include <sys/resource.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace velmo;
+
+namespace {
+
+// Where the database lives: 0 = the ordinary temporary folder (a real disk, every commit synced),
+// 1 = /dev/shm (memory; shows the cost of the code without the disk).
+QString benchFolder(int where)
+{
+    return where == 0 ? QDir::tempPath() : QStringLiteral("/dev/shm");
+}
+
+DateTime benchNow() { return DateTime::fromLocal(2026, 12, 16, 14, 3, 7); }
+
+// A database with one console type, one console and one running record of one hour.
+struct ChargeSetup {
+    QTemporaryDir dir;
+    QString dbPath;
+    qint64 recordId = 0;
+
+    explicit ChargeSetup(int where) : dir(benchFolder(where) + QStringLiteral("/velmo-bench-play-XXXXXX"))
+    {
+        dbPath = dir.path() + QStringLiteral("/db.sqlite");
+        LocalDatabase db(dbPath);
+        ConsoleTypeCompanion type;
+        type.name = QStringLiteral("PS5");
+        type.addedDate = benchNow();
+        type.thirtyMinute = QStringLiteral("7");
+        type.noble = QStringLiteral("11");
+        type.uprising = QStringLiteral("23");
+        type.worrier = QStringLiteral("31");
+        type.masterChief = QStringLiteral("43");
+        type.predator = QStringLiteral("59");
+        type.multiplayer = QStringLiteral("1.5");
+        type.microphone = QStringLiteral("0.0");
+        (void)db.insert(type);
+        ConsoleCompanion console;
+        console.name = QStringLiteral("PS5 A");
+        console.addedDate = benchNow();
+        console.status = QStringLiteral("Busy");
+        console.consoleType = QStringLiteral("PS5");
+        (void)db.insert(console);
+        RecordCompanion r;
+        r.user = QStringLiteral("Ama");
+        r.console = QStringLiteral("PS5 A");
+        r.timeRemaining = r.timePurchased = timeofday::oneHour();
+        r.startTime = benchNow();
+        r.endTime = benchNow() + std::chrono::hours(1);
+        r.canDeleteRecord = true;
+        r.timer = QStringLiteral("Timer");
+        r.timePurchasedList = QString();
+        r.multiplayer = true;
+        r.micSupport = false;
+        r.timePaused = r.timeUp = r.moneyAdded = false;
+        recordId = db.insert(r).valueOr(0);
+    }
+};
+
+// Time-up charging does not mark the record charged (the next Stop does), so charging the same
+// record again repeats exactly the same work: read console, price, update record, update day.
+void BM_ChargeTimeUp_PlayOperations(benchmark::State& state)
+{
+    ChargeSetup setup(int(state.range(0)));
+    Preferences prefs(setup.dir.path() + QStringLiteral("/prefs.json"));
+    prefs.load();
+    EncryptedStore encrypted(prefs);
+    LocalDatabase db(setup.dbPath);
+    ManualClock clock(benchNow());
+    FixedAccount account(QStringLiteral("hub-owner-uid"));
+    NoPlayCloud cloud;
+    PlayOperations ops(db, prefs, encrypted, clock, account, cloud);
+    const RecordData record =
+        *db.getSingle<RecordData>(Query::filter(QStringLiteral("id = ?"), {setup.recordId}));
+    for (auto _ : state) {
+        const Result<double> charged = ops.chargeTimeUp(record);
+        if (!charged)
+            state.SkipWithError(charged.error().toUtf8().constData());
+        benchmark::DoNotOptimize(charged.ok());
+    }
+}
+BENCHMARK(BM_ChargeTimeUp_PlayOperations)->Arg(0)->Arg(1)->ArgName("memory");
+
+// The same statements, prepared once, on the plain C API with the same journal settings.
+class RawCharger {
+public:
+    explicit RawCharger(const QString& path)
+    {
+        sqlite3_open_v2(path.toUtf8().constData(), &m_db, SQLITE_OPEN_READWRITE, nullptr);
+        sqlite3_busy_timeout(m_db, 10'000);
+        sqlite3_exec(m_db, "PRAGMA journal_mode = WAL; PRAGMA synchronous = FULL;", nullptr, nullptr, nullptr);
+        m_console = prepare("SELECT id, name, added_date, status, console_type FROM console WHERE name = ? LIMIT 1");
+        m_type = prepare("SELECT id, name, added_date, thirty_minute, noble, uprising, worrier, master_chief, predator, "
+                         "multiplayer, microphone FROM console_type WHERE name = ? LIMIT 1");
+        m_record = prepare("SELECT time_cost FROM record WHERE id = ?");
+        m_cost = prepare("UPDATE record SET time_cost = ? WHERE id = ?");
+        m_day = prepare("SELECT id, money FROM financial WHERE date = ? ORDER BY id LIMIT 1");
+        m_insertDay = prepare("INSERT INTO financial (money, date) VALUES (?, ?)");
+        m_updateDay = prepare("UPDATE financial SET money = ? WHERE id = ?");
+    }
+    ~RawCharger()
+    {
+        for (sqlite3_stmt* s : {m_console, m_type, m_record, m_cost, m_day, m_insertDay, m_updateDay})
+            sqlite3_finalize(s);
+        sqlite3_close(m_db);
+    }
+
+    bool charge(qint64 recordId, const char* console, bool multiplayer, int hours, int minutes)
+    {
+        sqlite3_exec(m_db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+        std::string type;
+        sqlite3_bind_text(m_console, 1, console, -1, SQLITE_STATIC);
+        if (sqlite3_step(m_console) == SQLITE_ROW)
+            type = reinterpret_cast<const char*>(sqlite3_column_text(m_console, 4));
+        sqlite3_reset(m_console);
+        double price = 0;
+        sqlite3_bind_text(m_type, 1, type.c_str(), -1, SQLITE_TRANSIENT);
+        if (sqlite3_step(m_type) == SQLITE_ROW) {
+            const int stepped = minutes == 0 ? 0 : minutes <= 30 ? 30 : 60;
+            const int g = hours + (stepped == 60 ? 1 : 0);
+            if (stepped == 30)
+                price += std::strtod(reinterpret_cast<const char*>(sqlite3_column_text(m_type, 3)), nullptr);
+            const int column = g == 2 ? 5 : g == 3 ? 6 : g == 4 ? 7 : g == 5 ? 8 : 4;
+            const double package = std::strtod(reinterpret_cast<const char*>(sqlite3_column_text(m_type, column)), nullptr);
+            price += column == 4 ? g * package : package;
+            if (multiplayer) {
+                const double f = std::strtod(reinterpret_cast<const char*>(sqlite3_column_text(m_type, 9)), nullptr);
+                price *= f == 0.0 ? 1.0 : f;
+            }
+        }
+        sqlite3_reset(m_type);
+        sqlite3_bind_int64(m_record, 1, recordId);
+        double cost = 0;
+        if (sqlite3_step(m_record) == SQLITE_ROW)
+            cost = sqlite3_column_double(m_record, 0);
+        sqlite3_reset(m_record);
+        sqlite3_bind_double(m_cost, 1, cost + price);
+        sqlite3_bind_int64(m_cost, 2, recordId);
+        sqlite3_step(m_cost);
+        sqlite3_reset(m_cost);
+
+        // The day in the "yMMMMd" form, as the sales entries are dated.
+        static const char* const months[] = {"January", "February", "March",     "April",   "May",      "June",
+                                             "July",    "August",   "September", "October", "November", "December"};
+        const std::time_t t = std::time_t(benchNow().secondsSinceEpoch());
+        std::tm tm{};
+        localtime_r(&t, &tm);
+        char day[40];
+        std::snprintf(day, sizeof day, "%s %d, %d", months[tm.tm_mon], tm.tm_mday, tm.tm_year + 1900);
+        sqlite3_bind_text(m_day, 1, day, -1, SQLITE_TRANSIENT);
+        char money[40];
+        if (sqlite3_step(m_day) == SQLITE_ROW) {
+            const qint64 id = sqlite3_column_int64(m_day, 0);
+            const double total = std::strtod(reinterpret_cast<const char*>(sqlite3_column_text(m_day, 1)), nullptr);
+            sqlite3_reset(m_day);
+            std::snprintf(money, sizeof money, "%.17g", total + price);
+            sqlite3_bind_text(m_updateDay, 1, money, -1, SQLITE_TRANSIENT);
+            sqlite3_bind_int64(m_updateDay, 2, id);
+            sqlite3_step(m_updateDay);
+            sqlite3_reset(m_updateDay);
+        } else {
+            sqlite3_reset(m_day);
+            std::snprintf(money, sizeof money, "%.17g", price);
+            sqlite3_bind_text(m_insertDay, 1, money, -1, SQLITE_TRANSIENT);
+            sqlite3_bind_text(m_insertDay, 2, day, -1, SQLITE_TRANSIENT);
+            sqlite3_step(m_insertDay);
+            sqlite3_reset(m_insertDay);
+        }
+        return sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
+    }
+
+private:
+    sqlite3_stmt* prepare(const char* sql)
+    {
+        sqlite3_stmt* s = nullptr;
+        sqlite3_prepare_v3(m_db, sql, -1, SQLITE_PREPARE_PERSISTENT, &s, nullptr);
+        return s;
+    }
+
+    sqlite3* m_db = nullptr;
+    sqlite3_stmt* m_console = nullptr;
+    sqlite3_stmt* m_type = nullptr;
+    sqlite3_stmt* m_record = nullptr;
+    sqlite3_stmt* m_cost = nullptr;
+    sqlite3_stmt* m_day = nullptr;
+    sqlite3_stmt* m_insertDay = nullptr;
+    sqlite3_stmt* m_updateDay = nullptr;
+};
+
+void BM_ChargeTimeUp_RawSqlite(benchmark::State& state)
+{
+    ChargeSetup setup(int(state.range(0)));
+    RawCharger raw(setup.dbPath);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(raw.charge(setup.recordId, "PS5 A", true, 1, 0));
+}
+BENCHMARK(BM_ChargeTimeUp_RawSqlite)->Arg(0)->Arg(1)->ArgName("memory");
+
+// CPU seconds (user + system) used by the process so far.
+double cpuSeconds()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+// Context switches of the process so far: each sleep that ends (a wake-up) counts as a voluntary one.
+long contextSwitches()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_nvcsw + u.ru_nivcsw;
+}
+
+int countdownSeconds()
+{
+    const int s = qEnvironmentVariableIntValue("VELMO_COUNTDOWN_SECONDS");
+    return s > 0 ? s : 60;
+}
+
+// Runs the event loop for the measured time and reports the process's CPU share and wake-ups.
+template <class Setup>
+void runCountdownLoop(benchmark::State& state, Setup&& setup)
+{
+    const int seconds = countdownSeconds();
+    for (auto _ : state) {
+        auto keep = setup();
+        const double cpuBefore = cpuSeconds();
+        const long switchesBefore = contextSwitches();
+        QTimer::singleShot(seconds * 1000, qApp, &QCoreApplication::quit);
+        QCoreApplication::exec();
+        state.counters["cpu_percent"] = (cpuSeconds() - cpuBefore) / seconds * 100.0;
+        state.counters["wakeups_per_s"] = double(contextSwitches() - switchesBefore) / seconds;
+        state.counters["redraws_per_s"] = double(keep->redraws) / seconds;
+        if constexpr (requires { keep->ticker; })
+            state.counters["ticker_wakeups_per_s"] = double(keep->ticker->wakeUps()) / seconds;
+    }
+}
+
+// 100 countdowns on the shared ticker; each redraw formats the text a tile would show.
+void BM_Countdowns100_SharedTicker(benchmark::State& state)
+{
+    SystemClock clock;
+    struct Running {
+        std::unique_ptr<CountdownTicker> ticker;
+        std::vector<std::unique_ptr<Countdown>> countdowns;
+        qint64 redraws = 0;
+        QString shown;
+    };
+    runCountdownLoop(state, [&] {
+        auto r = std::make_unique<Running>();
+        r->ticker = std::make_unique<CountdownTicker>(clock);
+        const DateTime now = clock.now();
+        for (int i = 0; i < 100; ++i) {
+            auto c = std::make_unique<Countdown>(*r->ticker);
+            Countdown* raw = c.get();
+            Running* running = r.get();
+            QObject::connect(raw, &Countdown::changed, raw, [running, raw] {
+                running->shown = raw->text();
+                ++running->redraws;
+            });
+            // Ends spread over the next hours, each at its own fraction of a second, as tiles are.
+            c->start(now + std::chrono::seconds(3600 + i * 97) + std::chrono::milliseconds(i * 7));
+            r->countdowns.push_back(std::move(c));
+        }
+        return r;
+    });
+}
+BENCHMARK(BM_Countdowns100_SharedTicker)->Iterations(1)->Unit(benchmark::kSecond);
+
+// The same with one periodic one-second timer per countdown, for comparison.
+void BM_Countdowns100_TimerEach(benchmark::State& state)
+{
+    SystemClock clock;
+    struct Running {
+        std::vector<std::unique_ptr<QTimer>> timers;
+        qint64 redraws = 0;
+        QString shown;
+    };
+    runCountdownLoop(state, [&] {
+        auto r = std::make_unique<Running>();
+        const DateTime now = clock.now();
+        for (int i = 0; i < 100; ++i) {
+            auto t = std::make_unique<QTimer>();
+            const DateTime end = now + std::chrono::seconds(3600 + i * 97);
+            Running* running = r.get();
+            QObject::connect(t.get(), &QTimer::timeout, t.get(), [running, end, &clock] {
+                const qint64 left = (end - clock.now()).count() / 1'000'000;
+                running->shown = QStringLiteral("%1:%2:%3").arg(left / 3600).arg(left / 60 % 60).arg(left % 60);
+                ++running->redraws;
+            });
+            t->start(1000);
+            // Started as tiles are built: at scattered moments.
+            QThread::usleep(7000);
+            r->timers.push_back(std::move(t));
+        }
+        return r;
+    });
+}
+BENCHMARK(BM_Countdowns100_TimerEach)->Iterations(1)->Unit(benchmark::kSecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
