@@ -1,0 +1,177 @@
+#include "ScreensFixture.h"
+
+#include "catalogue/NamePicker.h"
+#include "core/DateFormats.h"
+#include "db/LocalDatabase.h"
+#include "play/ConsoleTile.h"
+#include "play/CountdownTicker.h"
+#include "play/DeleteWindows.h"
+#include "play/HomeScreen.h"
+#include "play/PlayScreens.h"
+#include "play/RecordsPage.h"
+#include "play/SalesPage.h"
+#include "play/StartPlayDialog.h"
+#include "play/TimeField.h"
+#include "shell/Navigator.h"
+#include "shell/PageRegistry.h"
+#include "shell/Routes.h"
+#include "support/GuiHelpers.h"
+
+#include <QComboBox>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTimeEdit>
+#include <QToolButton>
+#include <QtTest>
+
+namespace velmo::test {
+
+ScreensFixture::ScreensFixture()
+{
+    m_services = std::make_unique<PlayServices>(ctx(), m_alarm, m_account, m_cloud);
+    registerPlayScreens(ctx().pages(), *m_services);
+    // The history pages, which the shell registers with the rest of the program.
+    ctx().pages().registerPage(QString(route::records),
+                               [](AppContext& c, QWidget* parent) { return new RecordsPage(c, parent); });
+    ctx().pages().registerPage(QString(route::sales), [](AppContext& c, QWidget* parent) { return new SalesPage(c, parent); });
+    addConsoleType(QStringLiteral("PS5"));
+    addConsoleType(QStringLiteral("Xbox"));
+    addConsole(QStringLiteral("PS5 A"), QStringLiteral("PS5"));
+    addConsole(QStringLiteral("PS5 B"), QStringLiteral("PS5"));
+    addConsole(QStringLiteral("XB 1"), QStringLiteral("Xbox"));
+    m_harness = std::make_unique<AppHarness>(m_tc);
+}
+
+ScreensFixture::~ScreensFixture()
+{
+    dismissToasts();
+    m_harness.reset();
+}
+
+LocalDatabase& ScreensFixture::db() { return ctx().db(); }
+
+void ScreensFixture::addConsoleType(const QString& name, const QString& multiplayer)
+{
+    ConsoleTypeCompanion t;
+    t.name = name;
+    t.addedDate = clock().now();
+    t.thirtyMinute = QStringLiteral("7");
+    t.noble = QStringLiteral("11");
+    t.uprising = QStringLiteral("23");
+    t.worrier = QStringLiteral("31");
+    t.masterChief = QStringLiteral("43");
+    t.predator = QStringLiteral("59");
+    t.multiplayer = multiplayer;
+    t.microphone = QStringLiteral("0.0");
+    QVERIFY(db().insert(t).ok());
+}
+
+void ScreensFixture::addConsole(const QString& name, const QString& type)
+{
+    ConsoleCompanion c;
+    c.name = name;
+    c.addedDate = clock().now();
+    c.status = QStringLiteral("Free");
+    c.consoleType = type;
+    QVERIFY(db().insert(c).ok());
+}
+
+void ScreensFixture::addCustomer(const QString& name)
+{
+    UserCompanion u;
+    u.name = name;
+    u.addedDate = clock().now();
+    u.owning = QStringLiteral("00.00");
+    QVERIFY(db().insert(u).ok());
+}
+
+HomeScreen* ScreensFixture::home()
+{
+    waitForTransitions(harness().navigator());
+    return qobject_cast<HomeScreen*>(harness().navigator().entryWidget(0));
+}
+
+bool ScreensFixture::waitForTiles(int count)
+{
+    QDeadlineTimer deadline(3000);
+    while (!deadline.hasExpired()) {
+        if (HomeScreen* h = home(); h && h->tiles().size() == count)
+            return true;
+        QTest::qWait(10);
+    }
+    return false;
+}
+
+ConsoleTile* ScreensFixture::tile(const QString& console)
+{
+    for (ConsoleTile* t : home()->tiles())
+        if (t->record().console == console)
+            return t;
+    return nullptr;
+}
+
+void ScreensFixture::advance(std::chrono::seconds by)
+{
+    clock().advance(by);
+    if (HomeScreen* h = home())
+        h->ticker().tick();
+    services().deleteWindows().check();
+    QCoreApplication::processEvents();
+}
+
+bool ScreensFixture::pick(NamePicker* picker, const QString& name)
+{
+    if (!picker)
+        return false;
+    if (!QTest::qWaitFor([picker] { return !picker->isLoading(); }, 3000))
+        return false;
+    const int index = picker->comboBox()->findText(name);
+    if (index < 0)
+        return false;
+    picker->comboBox()->setCurrentIndex(index);
+    return true;
+}
+
+void ScreensFixture::startThroughDialog(const QString& console, std::optional<QTime> time)
+{
+    click(home()->addButton());
+    auto* dialog = qobject_cast<StartPlayDialog*>(waitForDialog(QStringLiteral("startPlayDialog")));
+    QVERIFY(dialog);
+    QVERIFY(QTest::qWaitFor([dialog] { return dialog->isReady(); }, 3000));
+    if (time) {
+        click(dialog->timeField());
+        QDialog* picker = waitForDialog(QStringLiteral("timePicker"));
+        QVERIFY(picker);
+        auto* edit = picker->findChild<QTimeEdit*>(QStringLiteral("timePickerEdit"));
+        edit->setTime(*time);
+        click(picker->findChild<QPushButton*>(QStringLiteral("timePickerOk")));
+    }
+    QVERIFY(pick(dialog->findChild<NamePicker*>(QStringLiteral("consolePicker")), console));
+    click(dialog->findChild<QPushButton*>(QStringLiteral("addButton")));
+    QTRY_VERIFY(!dialog->isVisible());
+}
+
+RecordData ScreensFixture::record(qint64 id)
+{
+    return db().getSingle<RecordData>(Query::filter(QStringLiteral("id = ?"), {id})).value();
+}
+
+RecordData ScreensFixture::recordOn(const QString& console)
+{
+    const auto rows = db().get<RecordData>(Query::filter(QStringLiteral("console = ?"), {console}).orderedBy(QStringLiteral("id"), true));
+    return rows && !rows->isEmpty() ? rows->first() : RecordData{};
+}
+
+QString ScreensFixture::consoleStatus(const QString& name)
+{
+    return db().getSingle<ConsoleData>(Query::filter(QStringLiteral("name = ?"), {name})).value().status;
+}
+
+QString ScreensFixture::dayTotal()
+{
+    const QString today = formatDate(clock().now(), DateFormat::YearMonthDayLong);
+    const auto rows = db().get<FinancialData>(Query::filter(QStringLiteral("date = ?"), {today}));
+    return rows && !rows->isEmpty() ? rows->first().money : QString();
+}
+
+} // namespace velmo::test

@@ -1,0 +1,120 @@
+#pragma once
+
+#include "core/AccountProvider.h"
+#include "db/Records.h"
+#include "play/AlarmPlayer.h"
+#include "play/PlayCloud.h"
+#include "play/PlayServices.h"
+#include "support/AppHarness.h"
+#include "support/TestContext.h"
+
+#include <QDialog>
+#include <QStringList>
+
+#include <memory>
+#include <optional>
+
+namespace velmo {
+class ConsoleTile;
+class HomeScreen;
+class NamePicker;
+}
+
+namespace velmo::test {
+
+// Counts what the screens ask of the alarm; rings are instant and never fail.
+class FakeAlarm final : public AlarmPlayer {
+public:
+    void setVolume(double v) override { m_volume = v; }
+    double volume() const override { return m_volume; }
+    void setLooping(bool) override {}
+    void setSource(const QString& path, std::function<void(Status)> done = {}) override
+    {
+        m_source = path;
+        if (done)
+            done({});
+    }
+    QString source() const override { return m_source; }
+    void ring() override
+    {
+        ++rings;
+        m_ringing = true;
+    }
+    void stop() override
+    {
+        ++stops;
+        m_ringing = false;
+    }
+    bool isRinging() const override { return m_ringing; }
+
+    int rings = 0;
+    int stops = 0;
+
+private:
+    double m_volume = 1.0;
+    QString m_source;
+    bool m_ringing = false;
+};
+
+// Remembers the cloud writes, one line each.
+class CloudLog final : public PlayCloud {
+public:
+    void setBusy(const QString& console, const QString& customer, DateTime) override
+    {
+        calls << QStringLiteral("busy %1 %2").arg(console, customer);
+    }
+    void setFree(const QString& console) override { calls << QStringLiteral("free ") + console; }
+    void setPaused(const QString& uid, const QString&, DateTime, DateTime) override { calls << QStringLiteral("paused ") + uid; }
+    void setResumed(const QString& uid) override { calls << QStringLiteral("resumed ") + uid; }
+    QStringList calls;
+};
+
+// The whole program window over a fresh desk at 14:03:07 on December 16, 2026, with the play
+// screens registered, a counting alarm, and the console type "PS5" (noble 11, thirty minutes 7,
+// no extras) with the free consoles "PS5 A" and "PS5 B", plus "XB 1" of type "Xbox".
+class ScreensFixture {
+public:
+    ScreensFixture();
+    ~ScreensFixture();
+
+    AppContext& ctx() { return m_tc.ctx(); }
+    ManualClock& clock() { return m_tc.clock(); }
+    LocalDatabase& db();
+    PlayServices& services() { return *m_services; }
+    FakeAlarm& alarm() { return m_alarm; }
+    CloudLog& cloud() { return m_cloud; }
+    AppHarness& harness() { return *m_harness; }
+
+    void addConsoleType(const QString& name, const QString& multiplayer = QStringLiteral("0.0"));
+    void addConsole(const QString& name, const QString& type);
+    void addCustomer(const QString& name);
+
+    // The home screen at the bottom of the stack (rebuilt after a restart).
+    HomeScreen* home();
+    // Waits until the home screen has laid out a delivery with `count` tiles.
+    bool waitForTiles(int count);
+    ConsoleTile* tile(const QString& console);
+    // Moves the clock and lets every countdown and delete window see it.
+    void advance(std::chrono::seconds by);
+
+    // Picks `name` in a picker, as a click on its entry does.
+    static bool pick(NamePicker* picker, const QString& name);
+    // Starts a play through the start play dialog in the current mode; `end` sets the picker's
+    // hour and minute first.
+    void startThroughDialog(const QString& console, std::optional<QTime> time = std::nullopt);
+
+    RecordData record(qint64 id);
+    RecordData recordOn(const QString& console);
+    QString consoleStatus(const QString& name);
+    QString dayTotal();
+
+private:
+    TestContext m_tc;
+    FakeAlarm m_alarm;
+    FixedAccount m_account{QStringLiteral("hub-owner-uid")};
+    CloudLog m_cloud;
+    std::unique_ptr<PlayServices> m_services;
+    std::unique_ptr<AppHarness> m_harness;
+};
+
+} // namespace velmo::test

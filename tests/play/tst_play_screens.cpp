@@ -1,0 +1,670 @@
+#include "ScreensFixture.h"
+
+#include "catalogue/AttendantOperations.h"
+#include "catalogue/NamePicker.h"
+#include "core/DateFormats.h"
+#include "core/TimeOfDay.h"
+#include "db/LocalDatabase.h"
+#include "play/AddTimeDialog.h"
+#include "play/AttendantLoginDialog.h"
+#include "play/ConsoleTile.h"
+#include "play/Countdown.h"
+#include "play/HomeScreen.h"
+#include "play/LiveTableView.h"
+#include "play/PausedTableModel.h"
+#include "play/PausedTimePage.h"
+#include "play/StartPlayDialog.h"
+#include "play/TimeField.h"
+#include "play/TimeUpHandler.h"
+#include "play/UnpauseDialog.h"
+#include "prefs/EncryptedStore.h"
+#include "prefs/PasswordEncoding.h"
+#include "prefs/Preferences.h"
+#include "shell/AppRoot.h"
+#include "shell/Navigator.h"
+#include "shell/Routes.h"
+#include "support/GuiHelpers.h"
+
+#include <QBuffer>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTimeEdit>
+#include <QToolButton>
+#include <QtTest>
+
+using namespace velmo;
+using namespace velmo::test;
+using namespace std::chrono_literals;
+
+namespace {
+
+QString label(QWidget* root, const QString& name) { return find<QLabel>(root, name)->text(); }
+
+QPushButton* button(QWidget* root, const QString& name) { return find<QPushButton>(root, name); }
+
+TimeUpAlert* waitForAlerts(ScreensFixture& f, int count)
+{
+    if (!QTest::qWaitFor([&] { return f.services().timeUp().openAlerts().size() == count; }, 3000))
+        return nullptr;
+    return f.services().timeUp().openAlerts().constLast();
+}
+
+// Pauses the play on `console` through its tile and the confirmation.
+void pauseThroughTile(ScreensFixture& f, const QString& console)
+{
+    click(button(f.tile(console), QStringLiteral("pauseButton")));
+    QDialog* confirm = waitForDialog(QStringLiteral("pauseDialog"));
+    QVERIFY(confirm);
+    QCOMPARE(label(confirm, QStringLiteral("dialogTitle")), QStringLiteral("Pausing the Time"));
+    click(button(confirm, QStringLiteral("confirmButton")));
+}
+
+PausedTimePage* openPausedPage(ScreensFixture& f)
+{
+    f.harness().navigator().push(QString(route::pausedTime));
+    waitForTransitions(f.harness().navigator());
+    auto* page = qobject_cast<PausedTimePage*>(f.harness().navigator().currentPage());
+    if (page)
+        (void)QTest::qWaitFor([page] { return page->model()->rowCount() > 0; }, 3000);
+    return page;
+}
+
+} // namespace
+
+class TestPlayScreens : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
+    void cleanup() { dismissToasts(); }
+
+    // A day at the desk: two plays sold in both modes, a time-up with its charge, extra time that
+    // is charged on its own at the next time-up, a stop, and a pause resumed by the attendant.
+    void wholeDay()
+    {
+        ScreensFixture f;
+        QVERIFY(f.waitForTiles(0));
+        QVERIFY(f.home()->onlineIndicator());
+
+        // Purchased-time mode: the default hour on "PS5 A".
+        f.startThroughDialog(QStringLiteral("PS5 A"));
+        QVERIFY(f.waitForTiles(1));
+        ConsoleTile* a = f.tile(QStringLiteral("PS5 A"));
+        QCOMPARE(label(a, QStringLiteral("countdownLabel")), QStringLiteral("01:00:00"));
+        QCOMPARE(label(a, QStringLiteral("endLabel")), QStringLiteral("at 3:03 PM GMT"));
+        QCOMPARE(label(a, QStringLiteral("titleLabel")), QStringLiteral("PS5 A (Guest)"));
+        QVERIFY(find<QToolButton>(a, QStringLiteral("deleteButton"))->isVisible());
+        QCOMPARE(f.consoleStatus(QStringLiteral("PS5 A")), QStringLiteral("Busy"));
+
+        // End-time mode, switched from the dialog: play on "PS5 B" until 18:00.
+        click(f.home()->addButton());
+        auto* dialog = qobject_cast<StartPlayDialog*>(waitForDialog(QStringLiteral("startPlayDialog")));
+        QVERIFY(dialog);
+        click(button(dialog, QStringLiteral("changeTimerModeButton")));
+        QVERIFY(waitForToast(QStringLiteral("info"), QStringLiteral("Set Time Mode Change\nRESET TIME")));
+        QCOMPARE(dialog->timeField()->label(), QStringLiteral("Set End Time"));
+        QCOMPARE(f.ctx().prefs().get(pref::setTimePurchased, true), false);
+        click(button(dialog, QStringLiteral("cancelButton")));
+        QTRY_VERIFY(!dialog->isVisible());
+        f.startThroughDialog(QStringLiteral("PS5 B"), QTime(18, 0));
+        QVERIFY(f.waitForTiles(2));
+        ConsoleTile* b = f.tile(QStringLiteral("PS5 B"));
+        QCOMPARE(label(b, QStringLiteral("countdownLabel")), QStringLiteral("03:56:53"));
+        QCOMPARE(formatDate(f.recordOn(QStringLiteral("PS5 B")).timePurchased, DateFormat::HourMinuteSecond),
+                 QStringLiteral("03:57:00"));
+        // Ordered by end time: "PS5 A" ends first.
+        QCOMPARE(f.home()->tiles().first(), a);
+
+        // The countdown runs; at zero the alarm rings, the hour is charged and the alert opens.
+        f.advance(30min);
+        QCOMPARE(label(a, QStringLiteral("countdownLabel")), QStringLiteral("00:30:00"));
+        f.advance(30min);
+        TimeUpAlert* alert = waitForAlerts(f, 1);
+        QVERIFY(alert);
+        QCOMPARE(label(alert, QStringLiteral("timeUpText")), QStringLiteral("Guest on PS5 A, time is up"));
+        QCOMPARE(f.alarm().rings, 1);
+        QCOMPARE(f.dayTotal(), QStringLiteral("11.0"));
+
+        // Add Extra Time from the alert: the alarm stops and play is extended to 16:03 (the dialog
+        // follows the end-time mode chosen above).
+        click(button(alert, QStringLiteral("addExtraTimeButton")));
+        QVERIFY(!f.alarm().isRinging());
+        auto* addTime = qobject_cast<AddTimeDialog*>(waitForDialog(QStringLiteral("addTimeDialog")));
+        QVERIFY(addTime && addTime->fromAlert());
+        QCOMPARE(addTime->timeField()->label(), QStringLiteral("Set End Time"));
+        click(addTime->timeField());
+        QDialog* timePicker = waitForDialog(QStringLiteral("timePicker"));
+        QVERIFY(timePicker);
+        timePicker->findChild<QTimeEdit*>(QStringLiteral("timePickerEdit"))->setTime(QTime(16, 3));
+        click(button(timePicker, QStringLiteral("timePickerOk")));
+        QSignalSpy restarted(&f.harness().root(), &AppRoot::restarted);
+        click(button(addTime, QStringLiteral("addButton")));
+        QVERIFY(restarted.wait(3000));
+        QVERIFY(f.waitForTiles(2));
+        QCOMPARE(label(f.tile(QStringLiteral("PS5 A")), QStringLiteral("countdownLabel")), QStringLiteral("00:59:53"));
+
+        // The next time-up charges the added hour only.
+        f.advance(59min + 53s);
+        alert = waitForAlerts(f, 1);
+        QVERIFY(alert);
+        QCOMPARE(f.alarm().rings, 2);
+        QCOMPARE(f.dayTotal(), QStringLiteral("22.0"));
+
+        // Stop: the tile goes, the console is free, the finished play is on the records page.
+        click(button(alert, QStringLiteral("stopButton")));
+        QVERIFY(f.waitForTiles(1));
+        QCOMPARE(f.consoleStatus(QStringLiteral("PS5 A")), QStringLiteral("Free"));
+        const RecordData finished = f.recordOn(QStringLiteral("PS5 A"));
+        QVERIFY(finished.timeUp);
+        QCOMPARE(finished.timeCost, 22.0);
+
+        f.harness().navigator().push(QString(route::records));
+        waitForTransitions(f.harness().navigator());
+        auto* records = f.harness().navigator().currentPage()->findChild<QTableView*>(QStringLiteral("table"));
+        QTRY_COMPARE(records->model()->rowCount(), 2);
+        f.harness().navigator().replace(QString(route::sales));
+        waitForTransitions(f.harness().navigator());
+        auto* sales = f.harness().navigator().currentPage()->findChild<QTableView*>(QStringLiteral("table"));
+        QTRY_COMPARE(sales->model()->rowCount(), 1);
+        QStringList cells;
+        for (int c = 0; c < sales->model()->columnCount(); ++c)
+            cells << sales->model()->index(0, c).data().toString();
+        QVERIFY2(cells.contains(QStringLiteral("GH₵ 22.0")), qPrintable(cells.join(u'|')));
+        f.harness().navigator().popToBottom();
+
+        // Pause "PS5 B" with 1:57:00 left (it is 16:03); the pause charges its purchase.
+        pauseThroughTile(f, QStringLiteral("PS5 B"));
+        QVERIFY(f.waitForTiles(0));
+        QCOMPARE(f.consoleStatus(QStringLiteral("PS5 B")), QStringLiteral("Free"));
+
+        // Resumed on the other PS5 with the attendant's password; the Xbox is not offered.
+        AttendantOperations attendants(f.db(), f.ctx().prefs(), f.ctx().encrypted(), f.clock());
+        QVERIFY(attendants.add(QStringLiteral("Ama"), QStringLiteral("ama-pass")).ok());
+        PausedTimePage* page = openPausedPage(f);
+        QVERIFY(page);
+        QCOMPARE(page->model()->index(0, PausedTableModel::Remaining).data().toString(), QStringLiteral("01:57:00"));
+        UnpauseDialog* unpause = page->openUnpause(0);
+        QVERIFY(unpause);
+        auto* picker = unpause->findChild<NamePicker*>(QStringLiteral("consolePicker"));
+        QVERIFY(ScreensFixture::pick(picker, QStringLiteral("PS5 A")));
+        QCOMPARE(picker->comboBox()->findText(QStringLiteral("XB 1")), -1);
+        typeText(unpause->passwordField(), QStringLiteral("wrong"));
+        click(button(unpause, QStringLiteral("unpauseButton")));
+        QVERIFY(waitForToast(QStringLiteral("error"), QStringLiteral("Wrong Password")));
+        QVERIFY(unpause->isVisible());
+        unpause->passwordField()->clear();
+        typeText(unpause->passwordField(), QStringLiteral("ama-pass"));
+        click(button(unpause, QStringLiteral("unpauseButton")));
+        QVERIFY(waitForToast(QStringLiteral("success"), QStringLiteral("Time Unpause")));
+        QTRY_COMPARE(page->model()->rowCount(), 0);
+        f.harness().navigator().popToBottom();
+        QVERIFY(f.waitForTiles(1));
+        const RecordData resumed = f.recordOn(QStringLiteral("PS5 A"));
+        QCOMPARE(resumed.timer, QStringLiteral("Ama"));
+        QCOMPARE(label(f.tile(QStringLiteral("PS5 A")), QStringLiteral("countdownLabel")), QStringLiteral("01:57:00"));
+        QVERIFY(!find<QToolButton>(f.tile(QStringLiteral("PS5 A")), QStringLiteral("deleteButton"))->isVisible());
+
+        // Paused again and resumed with the admin PIN, pressing Enter in the field.
+        f.ctx().prefs().set(pref::adminPin, encodePassword(QStringLiteral("2468")));
+        pauseThroughTile(f, QStringLiteral("PS5 A"));
+        QVERIFY(f.waitForTiles(0));
+        page = openPausedPage(f);
+        unpause = page->openUnpause(0);
+        QVERIFY(ScreensFixture::pick(unpause->findChild<NamePicker*>(QStringLiteral("consolePicker")), QStringLiteral("PS5 B")));
+        typeText(unpause->passwordField(), QStringLiteral("2468"));
+        QTest::keyClick(unpause->passwordField(), Qt::Key_Return);
+        QVERIFY(waitForToast(QStringLiteral("success"), QStringLiteral("Time Unpause")));
+        QCOMPARE(f.consoleStatus(QStringLiteral("PS5 B")), QStringLiteral("Busy"));
+        // Charged once for the purchase of "PS5 B" (3:57 -> 4 hours = master_chief 43), nothing more.
+        QCOMPARE(f.dayTotal(), QStringLiteral("65.0"));
+    }
+
+    void twoTilesEndingTogetherGiveTwoAlertsAndOneSound()
+    {
+        ScreensFixture f;
+        f.startThroughDialog(QStringLiteral("PS5 A"));
+        f.startThroughDialog(QStringLiteral("PS5 B"));
+        QVERIFY(f.waitForTiles(2));
+        f.advance(1h);
+        QVERIFY(waitForAlerts(f, 2));
+        QCOMPARE(f.alarm().rings, 2); // the one player, restarted by the second time-up
+        QVERIFY(f.alarm().isRinging());
+        QCOMPARE(f.dayTotal(), QStringLiteral("22.0"));
+        // Either alert silences the alarm for both.
+        click(button(f.services().timeUp().openAlerts().first(), QStringLiteral("stopButton")));
+        QVERIFY(!f.alarm().isRinging());
+        QVERIFY(waitForAlerts(f, 1));
+        // Clicking outside does not close an alert.
+        TimeUpAlert* left = f.services().timeUp().openAlerts().first();
+        QTest::mouseClick(left, Qt::LeftButton, {}, QPoint(2, 2));
+        QTest::keyClick(left, Qt::Key_Escape);
+        QVERIFY(left->isVisible());
+    }
+
+    // The alert still opens when the charge fails, here because the console row is gone.
+    void alertOpensAfterAFailedCharge()
+    {
+        ScreensFixture f;
+        f.startThroughDialog(QStringLiteral("PS5 A"));
+        QVERIFY(f.waitForTiles(1));
+        QVERIFY(f.db().remove(QStringLiteral("console"), QStringLiteral("name = ?"), {QStringLiteral("PS5 A")}).ok());
+        QSignalSpy opened(&f.services().timeUp(), &TimeUpHandler::alertOpened);
+        f.advance(1h);
+        QVERIFY(waitForAlerts(f, 1));
+        QCOMPARE(opened.size(), 1);
+        QVERIFY(!opened.first().at(1).toString().isEmpty());
+        QCOMPARE(f.alarm().rings, 1);
+        QCOMPARE(f.dayTotal(), QString());
+    }
+
+    void bonusPlayCannotBeExtended()
+    {
+        ScreensFixture f;
+        f.startThroughDialog(QStringLiteral("PS5 A"));
+        QVERIFY(f.waitForTiles(1));
+        RecordCompanion bonus;
+        bonus.bonus = true;
+        QVERIFY(f.db().update(bonus, QStringLiteral("1 = 1")).ok());
+        QTRY_VERIFY(!button(f.tile(QStringLiteral("PS5 A")), QStringLiteral("addTimeButton"))->isEnabled());
+        f.advance(1h);
+        TimeUpAlert* alert = waitForAlerts(f, 1);
+        QVERIFY(alert);
+        QVERIFY(!button(alert, QStringLiteral("addExtraTimeButton"))->isEnabled());
+    }
+
+    // Cancel from a tile changes nothing; Cancel from the alert ends the play like Stop.
+    void cancellingAddExtraTime_data()
+    {
+        QTest::addColumn<bool>("fromAlert");
+        QTest::newRow("from the tile") << false;
+        QTest::newRow("from the alert") << true;
+    }
+    void cancellingAddExtraTime()
+    {
+        QFETCH(bool, fromAlert);
+        ScreensFixture f;
+        f.startThroughDialog(QStringLiteral("PS5 A"));
+        QVERIFY(f.waitForTiles(1));
+        if (fromAlert) {
+            f.advance(1h);
+            TimeUpAlert* alert = waitForAlerts(f, 1);
+            QVERIFY(alert);
+            click(button(alert, QStringLiteral("addExtraTimeButton")));
+        } else {
+            click(button(f.tile(QStringLiteral("PS5 A")), QStringLiteral("addTimeButton")));
+        }
+        const RecordData before = f.recordOn(QStringLiteral("PS5 A"));
+        auto* dialog = qobject_cast<AddTimeDialog*>(waitForDialog(QStringLiteral("addTimeDialog")));
+        QVERIFY(dialog);
+        if (fromAlert) {
+            // It must be answered: a click outside leaves it open.
+            QTest::mouseClick(dialog, Qt::LeftButton, {}, QPoint(2, 2));
+            QVERIFY(dialog->isVisible());
+        }
+        click(button(dialog, QStringLiteral("cancelButton")));
+        QTRY_VERIFY(!dialog->isVisible());
+        const RecordData after = f.recordOn(QStringLiteral("PS5 A"));
+        if (fromAlert) {
+            QVERIFY(after.timeUp);
+            QCOMPARE(f.consoleStatus(QStringLiteral("PS5 A")), QStringLiteral("Free"));
+            QVERIFY(f.waitForTiles(0));
+        } else {
+            QCOMPARE(after, before);
+            QCOMPARE(f.consoleStatus(QStringLiteral("PS5 A")), QStringLiteral("Busy"));
+        }
+    }
+
+    // Free time needs the admin PIN, on the button and on Enter.
+    void bonusNeedsTheAdminPin_data()
+    {
+        QTest::addColumn<QString>("storedPin");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("enter");
+        QTest::addColumn<bool>("added");
+        QTest::newRow("no PIN stored") << QString() << QString() << false << false;
+        QTest::newRow("wrong PIN") << "2468" << "1357" << false << false;
+        QTest::newRow("right PIN") << "2468" << " 2468 " << false << true;
+        QTest::newRow("wrong PIN, Enter") << "2468" << "1357" << true << false;
+        QTest::newRow("right PIN, Enter") << "2468" << "2468" << true << true;
+    }
+    void bonusNeedsTheAdminPin()
+    {
+        QFETCH(QString, storedPin);
+        QFETCH(QString, typed);
+        QFETCH(bool, enter);
+        QFETCH(bool, added);
+        ScreensFixture f;
+        if (!storedPin.isEmpty())
+            f.ctx().prefs().set(pref::adminPin, encodePassword(storedPin));
+        f.startThroughDialog(QStringLiteral("PS5 A"));
+        QVERIFY(f.waitForTiles(1));
+        click(button(f.tile(QStringLiteral("PS5 A")), QStringLiteral("addTimeButton")));
+        auto* dialog = qobject_cast<AddTimeDialog*>(waitForDialog(QStringLiteral("addTimeDialog")));
+        QVERIFY(dialog);
+        QVERIFY(!dialog->pinField()->isVisible());
+        find<QCheckBox>(dialog, QStringLiteral("bonusCheck"))->click();
+        QVERIFY(dialog->pinField()->isVisible());
+        QCOMPARE(dialog->pinField()->isEnabled(), !storedPin.isEmpty());
+        QCOMPARE(dialog->pinField()->placeholderText(),
+                 storedPin.isEmpty() ? QStringLiteral("Admin Password Not Set") : QStringLiteral("Enter Admin Password"));
+        if (!typed.isEmpty())
+            typeText(dialog->pinField(), typed);
+        if (enter)
+            QTest::keyClick(dialog->pinField(), Qt::Key_Return);
+        else
+            click(button(dialog, QStringLiteral("addButton")));
+        const RecordData after = f.recordOn(QStringLiteral("PS5 A"));
+        if (added) {
+            QTRY_VERIFY(!dialog->isVisible());
+            QVERIFY(after.bonus);
+            QCOMPARE(formatDate(after.timePurchased, DateFormat::HourMinuteSecond), QStringLiteral("02:00:00"));
+        } else {
+            QVERIFY(waitForToast(QStringLiteral("error"), QStringLiteral("Invalid Admin Password")));
+            QVERIFY(dialog->isVisible());
+            QVERIFY(!after.bonus);
+            QCOMPARE(formatDate(after.timePurchased, DateFormat::HourMinuteSecond), QStringLiteral("01:00:00"));
+        }
+    }
+
+    // What the start dialog offers follows the catalogue.
+    void startDialogOffers_data()
+    {
+        QTest::addColumn<bool>("withCustomer");
+        QTest::addColumn<bool>("withExtras");
+        QTest::newRow("only Guest, no extras") << false << false;
+        QTest::newRow("a customer and a multiplayer price") << true << true;
+    }
+    void startDialogOffers()
+    {
+        QFETCH(bool, withCustomer);
+        QFETCH(bool, withExtras);
+        ScreensFixture f;
+        if (withCustomer)
+            f.addCustomer(QStringLiteral("Kilo"));
+        if (withExtras)
+            f.addConsoleType(QStringLiteral("PC"), QStringLiteral("1.5"));
+        click(f.home()->addButton());
+        auto* dialog = qobject_cast<StartPlayDialog*>(waitForDialog(QStringLiteral("startPlayDialog")));
+        QVERIFY(dialog);
+        QVERIFY(QTest::qWaitFor([dialog] { return dialog->isReady(); }, 3000));
+        QCOMPARE(find<QWidget>(dialog, QStringLiteral("customerRow"))->isVisible(), withCustomer);
+        QCOMPARE(find<QCheckBox>(dialog, QStringLiteral("multiplayerCheck"))->isVisible(), withExtras);
+        if (withCustomer) {
+            auto* local = dialog->findChild<NamePicker*>(QStringLiteral("localUserPicker"));
+            QVERIFY(ScreensFixture::pick(local, QStringLiteral("Kilo")));
+            QCOMPARE(local->comboBox()->count(), 2); // "Guest" and "Kilo"
+            find<QCheckBox>(dialog, QStringLiteral("multiplayerCheck"))->click();
+        }
+        QVERIFY(ScreensFixture::pick(dialog->findChild<NamePicker*>(QStringLiteral("consolePicker")), QStringLiteral("PS5 A")));
+        click(button(dialog, QStringLiteral("addButton")));
+        QVERIFY(f.waitForTiles(1));
+        const RecordData r = f.recordOn(QStringLiteral("PS5 A"));
+        QCOMPARE(r.user, withCustomer ? QStringLiteral("Kilo") : QStringLiteral("Guest"));
+        QCOMPARE(r.multiplayer, withCustomer && withExtras);
+        QVERIFY(!r.micSupport);
+    }
+
+    void addWithoutAConsoleIsRefused()
+    {
+        ScreensFixture f;
+        ConsoleCompanion busy;
+        busy.status = QStringLiteral("Busy");
+        QVERIFY(f.db().update(busy, QStringLiteral("1 = 1")).ok());
+        click(f.home()->addButton());
+        QDialog* dialog = waitForDialog(QStringLiteral("startPlayDialog"));
+        QVERIFY(dialog);
+        auto* consoles = dialog->findChild<NamePicker*>(QStringLiteral("consolePicker"));
+        QTRY_VERIFY(consoles->isEmptyShown());
+        QCOMPARE(find<QLabel>(consoles, QStringLiteral("pickerEmptyText"))->text(), QStringLiteral("No Console"));
+        click(button(dialog, QStringLiteral("addButton")));
+        QVERIFY(waitForToast(QStringLiteral("error"), QStringLiteral("Select Console/TV")));
+        QVERIFY(dialog->isVisible());
+        // A click outside closes it with nothing written.
+        QTest::mouseClick(dialog, Qt::LeftButton, {}, QPoint(2, 2));
+        QTRY_VERIFY(!dialog->isVisible());
+        QCOMPARE(f.db().get<RecordData>().value().size(), 0);
+    }
+
+    void deleteWindowClosesAfterFiveMinutes()
+    {
+        ScreensFixture f;
+        f.startThroughDialog(QStringLiteral("PS5 A"));
+        QVERIFY(f.waitForTiles(1));
+        auto* del = find<QToolButton>(f.tile(QStringLiteral("PS5 A")), QStringLiteral("deleteButton"));
+        QVERIFY(del->isVisible());
+        f.advance(299s);
+        QVERIFY(f.recordOn(QStringLiteral("PS5 A")).canDeleteRecord);
+        f.advance(1s);
+        QVERIFY(!f.recordOn(QStringLiteral("PS5 A")).canDeleteRecord);
+        QTRY_VERIFY(!del->isVisible());
+    }
+
+    void deletingRemovesTheTile()
+    {
+        ScreensFixture f;
+        f.startThroughDialog(QStringLiteral("PS5 A"));
+        QVERIFY(f.waitForTiles(1));
+        click(find<QToolButton>(f.tile(QStringLiteral("PS5 A")), QStringLiteral("deleteButton")));
+        QDialog* confirm = waitForDialog(QStringLiteral("deleteDialog"));
+        QVERIFY(confirm);
+        click(button(confirm, QStringLiteral("confirmButton")));
+        QVERIFY(f.waitForTiles(0));
+        QVERIFY(f.recordOn(QStringLiteral("PS5 A")).deleted);
+        QCOMPARE(f.consoleStatus(QStringLiteral("PS5 A")), QStringLiteral("Free"));
+        QCOMPARE(f.dayTotal(), QString());
+    }
+
+    // With an attendant account added, the home screen demands a log-in that cannot be escaped.
+    void forcedLogIn()
+    {
+        ScreensFixture f;
+        AttendantOperations attendants(f.db(), f.ctx().prefs(), f.ctx().encrypted(), f.clock());
+        QVERIFY(attendants.add(QStringLiteral("Ama"), QStringLiteral("ama-pass")).ok());
+        QVERIFY(attendants.add(QStringLiteral("Kofi"), QStringLiteral("kofi-pass")).ok());
+        QVERIFY(f.harness().restart());
+        auto* login = qobject_cast<AttendantLoginDialog*>(waitForDialog(QStringLiteral("attendantLoginDialog")));
+        QVERIFY(login);
+        auto* picker = login->findChild<NamePicker*>(QStringLiteral("attendantPicker"));
+        QVERIFY(ScreensFixture::pick(picker, QStringLiteral("Kofi")));
+        QCOMPARE(picker->comboBox()->findText(QStringLiteral("Timer")), -1);
+        QTest::mouseClick(login, Qt::LeftButton, {}, QPoint(2, 2));
+        QTest::keyClick(login, Qt::Key_Escape);
+        QVERIFY(login->isVisible());
+        typeText(login->passwordField(), QStringLiteral("ama-pass"));
+        click(button(login, QStringLiteral("logInButton")));
+        QVERIFY(waitForToast(QStringLiteral("error"), QStringLiteral("Invalid Password")));
+        QVERIFY(login->passwordField()->text().isEmpty());
+        typeText(login->passwordField(), QStringLiteral("kofi-pass"));
+        QTest::keyClick(login->passwordField(), Qt::Key_Return);
+        QVERIFY(waitForToast(QStringLiteral("success"), QStringLiteral("Successful logged as Kofi")));
+        QTRY_VERIFY(!login->isVisible());
+        QCOMPARE(f.ctx().encrypted().getText(QString(pref::timer.name)).valueOr(QString()), QStringLiteral("Kofi"));
+    }
+
+    void onlyTheSeedAttendantNeedsNoLogIn()
+    {
+        ScreensFixture f;
+        QVERIFY(f.waitForTiles(0));
+        QTest::qWait(50);
+        QVERIFY(!f.home()->loginDialog());
+    }
+
+    // Without any stored password the dialog shows no field and resumes at once.
+    void unpauseWithoutPasswords()
+    {
+        ScreensFixture f;
+        f.startThroughDialog(QStringLiteral("PS5 A"));
+        QVERIFY(f.waitForTiles(1));
+        pauseThroughTile(f, QStringLiteral("PS5 A"));
+        QVERIFY(f.waitForTiles(0));
+        PausedTimePage* page = openPausedPage(f);
+        QVERIFY(page);
+        UnpauseDialog* dialog = page->openUnpause(0);
+        QVERIFY(!dialog->passwordField());
+        QCOMPARE(dialog->consoleType(), std::optional<QString>(QStringLiteral("PS5")));
+        click(button(dialog, QStringLiteral("unpauseButton")));
+        QVERIFY(waitForToast(QStringLiteral("error"), QStringLiteral("Console not selected")));
+        QVERIFY(ScreensFixture::pick(dialog->findChild<NamePicker*>(QStringLiteral("consolePicker")), QStringLiteral("PS5 B")));
+        click(button(dialog, QStringLiteral("unpauseButton")));
+        QVERIFY(waitForToast(QStringLiteral("success"), QStringLiteral("Time Unpause")));
+        QCOMPARE(f.recordOn(QStringLiteral("PS5 B")).timePaused, false);
+    }
+
+    // Searching the paused list is a case-insensitive regular expression; a broken one lists nothing.
+    void pausedSearch_data()
+    {
+        QTest::addColumn<QString>("search");
+        QTest::addColumn<QStringList>("names");
+        QTest::newRow("empty") << "" << QStringList{"Alpha", "KILO 7", "Kilo"};
+        QTest::newRow("kil") << "kil" << QStringList{"KILO 7", "Kilo"};
+        QTest::newRow("^a") << "^a" << QStringList{"Alpha"};
+        QTest::newRow("invalid") << "(" << QStringList{};
+    }
+    void pausedSearch()
+    {
+        QFETCH(QString, search);
+        QFETCH(QStringList, names);
+        ScreensFixture f;
+        int minute = 0;
+        for (const QString& name : {QStringLiteral("Kilo"), QStringLiteral("KILO 7"), QStringLiteral("Alpha")}) {
+            RecordCompanion r;
+            r.user = name;
+            r.console = QStringLiteral("PS5 A");
+            r.timeRemaining = r.timePurchased = timeofday::make(0, 40);
+            r.startTime = f.clock().now();
+            r.endTime = f.clock().now() + std::chrono::minutes(++minute);
+            r.canDeleteRecord = false;
+            r.timer = QStringLiteral("Timer");
+            r.timePurchasedList = QString();
+            r.multiplayer = r.micSupport = r.timeUp = r.deleted = false;
+            r.timePaused = r.moneyAdded = true;
+            QVERIFY(f.db().insert(r).ok());
+        }
+        PausedTimePage* page = openPausedPage(f);
+        QVERIFY(page);
+        QLineEdit* field = find<QLineEdit>(page, QStringLiteral("searchField"));
+        field->setText(search);
+        QTest::qWait(30);
+        QStringList shown;
+        for (int row = 0; row < page->model()->rowCount(); ++row)
+            shown << page->model()->index(row, PausedTableModel::Name).data().toString();
+        QCOMPARE(shown, names);
+        if (names.isEmpty())
+            QCOMPARE(find<QLabel>(page, QStringLiteral("emptyLabel"))->text(), QStringLiteral("No Time Paused"));
+        // Recovers once the text is valid again.
+        field->setText(QString());
+        QTRY_COMPARE(page->model()->rowCount(), 3);
+        QCOMPARE(page->model()->index(0, PausedTableModel::Number).data().toString(), QStringLiteral("1"));
+        QCOMPARE(page->model()->index(0, PausedTableModel::Date).data().toString(), QStringLiteral("16 Dec, 2026  02:06 PM"));
+        QCOMPARE(page->model()->index(0, PausedTableModel::Remaining).data().toString(), QStringLiteral("00:40:00"));
+    }
+
+    // A tile built after its end passed counts down from the time wrapped around the day.
+    void endPassedWhileNoTileShowedIt()
+    {
+        ScreensFixture f;
+        RecordCompanion r;
+        r.user = QStringLiteral("Guest");
+        r.console = QStringLiteral("PS5 A");
+        r.timeRemaining = r.timePurchased = timeofday::make(1, 0);
+        r.startTime = f.clock().now() - std::chrono::minutes(65);
+        r.endTime = f.clock().now() - std::chrono::minutes(5);
+        r.canDeleteRecord = false;
+        r.timer = QStringLiteral("Timer");
+        r.timePurchasedList = QString();
+        r.multiplayer = r.micSupport = r.timeUp = r.deleted = r.timePaused = r.moneyAdded = false;
+        QVERIFY(f.db().insert(r).ok());
+        QVERIFY(f.waitForTiles(1));
+        QCOMPARE(label(f.tile(QStringLiteral("PS5 A")), QStringLiteral("countdownLabel")), QStringLiteral("23:55:00"));
+        QCOMPARE(f.alarm().rings, 0);
+    }
+
+    void timeFieldKeepsTheDate()
+    {
+        const DateTime hour = timeofday::oneHour();
+        const DateTime picked = TimeField::withTimeOfDay(hour, 2, 30);
+        QCOMPARE(formatDate(picked, DateFormat::HourMinuteSecond), QStringLiteral("02:30:00"));
+        QCOMPARE(picked.local().day, hour.local().day);
+        QCOMPARE(picked.local().year, hour.local().year);
+        const DateTime now = at(2026, 12, 16, 14, 3, 7);
+        QCOMPARE(TimeField::withTimeOfDay(now, 18, 0), at(2026, 12, 16, 18, 0, 0));
+    }
+
+    void photoAddresses_data()
+    {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<bool>("fetched");
+        QTest::newRow("empty") << "" << false;
+        QTest::newRow("null") << "null" << false;
+        QTest::newRow("web") << "https://example.com/p.png" << true;
+        QTest::newRow("local file") << "file:///etc/passwd" << false;
+        QTest::newRow("no host") << "https:///p.png" << false;
+    }
+    void photoAddresses()
+    {
+        QFETCH(QString, url);
+        QFETCH(bool, fetched);
+        QCOMPARE(ConsoleTile::isPhotoAddress(url), fetched);
+    }
+
+    // The online customer's photo arrives without blocking the screen; a failed fetch shows none.
+    void customerPhoto()
+    {
+        ScreensFixture f;
+        QImage picture(40, 40, QImage::Format_RGB32);
+        picture.fill(Qt::red);
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        picture.save(&buffer, "PNG");
+        QTcpServer server;
+        QVERIFY(server.listen(QHostAddress::LocalHost));
+        connect(&server, &QTcpServer::newConnection, &server, [&server, png] {
+            QTcpSocket* socket = server.nextPendingConnection();
+            connect(socket, &QTcpSocket::readyRead, socket, [socket, png] {
+                const bool good = socket->readAll().startsWith("GET /good.png");
+                const QByteArray body = good ? png : QByteArray("missing");
+                socket->write((good ? "HTTP/1.1 200 OK\r\nContent-Type: image/png\r\n"
+                                    : "HTTP/1.1 404 Not Found\r\n")
+                              + QByteArray("Content-Length: ") + QByteArray::number(body.size())
+                              + "\r\nConnection: close\r\n\r\n" + body);
+                socket->disconnectFromHost();
+            });
+        });
+        const QString base = QStringLiteral("http://127.0.0.1:%1/").arg(server.serverPort());
+        int n = 0;
+        for (const QString& path : {QStringLiteral("good.png"), QStringLiteral("gone.png")}) {
+            RecordCompanion r;
+            r.user = QStringLiteral("Online ") + path;
+            r.console = n++ == 0 ? QStringLiteral("PS5 A") : QStringLiteral("PS5 B");
+            r.timeRemaining = r.timePurchased = timeofday::make(1, 0);
+            r.startTime = f.clock().now();
+            r.endTime = f.clock().now() + std::chrono::minutes(60 + n);
+            r.canDeleteRecord = true;
+            r.timer = QStringLiteral("Timer");
+            r.timePurchasedList = QString();
+            r.multiplayer = r.micSupport = r.timeUp = r.deleted = r.timePaused = r.moneyAdded = false;
+            r.uid = QStringLiteral("uid-") + path;
+            r.photoUrl = base + path;
+            QVERIFY(f.db().insert(r).ok());
+        }
+        QVERIFY(f.waitForTiles(2));
+        QTRY_VERIFY(f.tile(QStringLiteral("PS5 A"))->hasPhoto());
+        QTest::qWait(100);
+        QVERIFY(!f.tile(QStringLiteral("PS5 B"))->hasPhoto());
+    }
+};
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    TestPlayScreens tests;
+    return QTest::qExec(&tests, argc, argv);
+}
+
+#include "tst_play_screens.moc"
