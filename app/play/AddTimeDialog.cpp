@@ -14,11 +14,8 @@
 namespace velmo {
 
 AddTimeDialog::AddTimeDialog(PlayServices& services, const RecordData& record, bool fromAlert, QWidget* parent)
-    : BarrierDialog(parent, QStringLiteral("Add Extra Time")),
-      m_services(services),
-      m_record(record),
-      m_fromAlert(fromAlert),
-      m_mode(timeModeFromPreference(services.ctx().prefs().get(pref::setTimePurchased, true))),
+    : BarrierDialog(parent, QStringLiteral("Add Extra Time")), m_services(services), m_record(record),
+      m_fromAlert(fromAlert), m_mode(timeModeFromPreference(services.ctx().prefs().get(pref::setTimePurchased, true))),
       m_credentials(Credentials::read(services.ctx().prefs())),
       m_time(new TimeField(timeofday::oneHour(), m_mode, card())),
       m_bonus(new LabelledCheckBox(QStringLiteral("bonusCheck"), QStringLiteral("Bonus"), card())),
@@ -51,9 +48,15 @@ AddTimeDialog::AddTimeDialog(PlayServices& services, const RecordData& record, b
     redraw();
 }
 
-void AddTimeDialog::redraw() { m_pin->setVisible(m_bonus->isChecked()); }
+void AddTimeDialog::redraw()
+{
+    m_pin->setVisible(m_bonus->isChecked());
+}
 
-bool AddTimeDialog::pinAccepted(const QString& typed) const { return m_credentials.acceptsAdmin(typed); }
+bool AddTimeDialog::pinAccepted(const QString& typed) const
+{
+    return m_credentials.acceptsAdmin(typed);
+}
 
 AddTimeRequest AddTimeDialog::request(bool announce) const
 {

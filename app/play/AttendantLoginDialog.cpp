@@ -13,9 +13,7 @@
 namespace velmo {
 
 AttendantLoginDialog::AttendantLoginDialog(AppContext& ctx, QWidget* parent)
-    : BarrierDialog(parent, QStringLiteral("Log Account In"), false),
-      m_ctx(ctx),
-      m_chosen(new SelectionHolder(this)),
+    : BarrierDialog(parent, QStringLiteral("Log Account In"), false), m_ctx(ctx), m_chosen(new SelectionHolder(this)),
       m_password(new QLineEdit(card()))
 {
     setObjectName(QStringLiteral("attendantLoginDialog"));

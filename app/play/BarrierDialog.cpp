@@ -12,13 +12,8 @@
 namespace velmo {
 
 BarrierDialog::BarrierDialog(QWidget* parent, const QString& title, bool dismissible)
-    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint),
-      m_dismissible(dismissible),
-      m_barrier(0, 0, 0, 110),
-      m_card(new QFrame(this)),
-      m_title(new QLabel(title, m_card)),
-      m_body(new QVBoxLayout),
-      m_buttons(new QHBoxLayout)
+    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint), m_dismissible(dismissible), m_barrier(0, 0, 0, 110),
+      m_card(new QFrame(this)), m_title(new QLabel(title, m_card)), m_body(new QVBoxLayout), m_buttons(new QHBoxLayout)
 {
     setModal(true);
     setWindowTitle(title);

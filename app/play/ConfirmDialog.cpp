@@ -25,16 +25,16 @@ ConfirmDialog::ConfirmDialog(const QString& title, const QString& text, const QS
 
 ConfirmDialog* ConfirmDialog::pause(QWidget* parent)
 {
-    auto* d = new ConfirmDialog(QStringLiteral("Pausing the Time"), QStringLiteral("Are you sure"),
-                                QStringLiteral("Yes, Pause"), parent);
+    auto* d = new ConfirmDialog(
+        QStringLiteral("Pausing the Time"), QStringLiteral("Are you sure"), QStringLiteral("Yes, Pause"), parent);
     d->setObjectName(QStringLiteral("pauseDialog"));
     return d;
 }
 
 ConfirmDialog* ConfirmDialog::remove(QWidget* parent)
 {
-    auto* d = new ConfirmDialog(QStringLiteral("Deleting the Time"), QStringLiteral("Are you sure"),
-                                QStringLiteral("Yes, Delete"), parent);
+    auto* d = new ConfirmDialog(
+        QStringLiteral("Deleting the Time"), QStringLiteral("Are you sure"), QStringLiteral("Yes, Delete"), parent);
     d->setObjectName(QStringLiteral("deleteDialog"));
     return d;
 }

@@ -43,21 +43,14 @@ QLabel* iconLabel(const QString& objectName, const QString& name, QWidget* paren
 } // namespace
 
 ConsoleTile::ConsoleTile(PlayServices& services, CountdownTicker& ticker, QNetworkAccessManager& network,
-                         const RecordData& record, QWidget* parent)
-    : QFrame(parent),
-      m_services(services),
-      m_network(network),
-      m_record(record),
-      m_countdown(new Countdown(ticker, this)),
-      m_photo(new QLabel(this)),
-      m_time(new QLabel(this)),
-      m_end(new QLabel(this)),
+    const RecordData& record, QWidget* parent)
+    : QFrame(parent), m_services(services), m_network(network), m_record(record), m_ticker(ticker),
+      m_countdown(makeCountdown()), m_photo(new QLabel(this)), m_time(new QLabel(this)), m_end(new QLabel(this)),
       m_title(new QLabel(this)),
       m_multiplayer(iconLabel(QStringLiteral("multiplayerIcon"), QStringLiteral("Multiplayer"), this)),
       m_mic(iconLabel(QStringLiteral("microphoneIcon"), QStringLiteral("Microphone"), this)),
       m_pause(new QPushButton(QStringLiteral("Pause"), this)),
-      m_addTime(new QPushButton(QStringLiteral("Add Time"), this)),
-      m_delete(new QToolButton(this))
+      m_addTime(new QPushButton(QStringLiteral("Add Time"), this)), m_delete(new QToolButton(this))
 {
     setObjectName(QStringLiteral("consoleTile"));
     setProperty("card", true);
@@ -129,8 +122,6 @@ ConsoleTile::ConsoleTile(PlayServices& services, CountdownTicker& ticker, QNetwo
     column->addLayout(extras);
     column->addLayout(buttons);
 
-    connect(m_countdown, &Countdown::changed, this, &ConsoleTile::showTime);
-    connect(m_countdown, &Countdown::ended, this, [this] { m_services.timeUp().handle(m_record, this); });
     connect(m_pause, &QPushButton::clicked, this, &ConsoleTile::askPause);
     connect(m_addTime, &QPushButton::clicked, this, &ConsoleTile::openAddTime);
     connect(m_delete, &QToolButton::clicked, this, &ConsoleTile::askDelete);
@@ -150,10 +141,27 @@ void ConsoleTile::start(std::chrono::seconds remaining)
 
 void ConsoleTile::update(const RecordData& record, std::chrono::seconds remaining)
 {
+    const bool extended = record.endTime != m_record.endTime;
     m_record = record;
-    // A countdown that has ended stays at zero: its time-up is being answered.
+    if (m_countdown->hasEnded() && extended) {
+        // Time was added after the time-up without rebuilding the view (Enter in the admin PIN
+        // field): count towards the new end, or the play would run on with nothing to end it.
+        delete m_countdown;
+        m_countdown = makeCountdown();
+        start(remaining);
+        return;
+    }
+    // A countdown that has ended otherwise stays at zero: its time-up is being answered.
     m_countdown->setEnd(m_services.ctx().clock().now() + remaining);
     refresh(remaining);
+}
+
+Countdown* ConsoleTile::makeCountdown()
+{
+    auto* countdown = new Countdown(m_ticker, this);
+    connect(countdown, &Countdown::changed, this, &ConsoleTile::showTime);
+    connect(countdown, &Countdown::ended, this, [this] { m_services.timeUp().handle(m_record, this); });
+    return countdown;
 }
 
 void ConsoleTile::refresh(std::chrono::seconds remaining)
@@ -192,10 +200,13 @@ bool ConsoleTile::isPhotoAddress(const QString& url)
     // Only pictures on the web: an address from the cloud must not make the desk read local files.
     const QUrl parsed(url, QUrl::StrictMode);
     return parsed.isValid() && (parsed.scheme() == QLatin1String("https") || parsed.scheme() == QLatin1String("http"))
-           && !parsed.host().isEmpty();
+        && !parsed.host().isEmpty();
 }
 
-bool ConsoleTile::hasPhoto() const { return m_photo->isVisible() && !m_photo->pixmap().isNull(); }
+bool ConsoleTile::hasPhoto() const
+{
+    return m_photo->isVisible() && !m_photo->pixmap().isNull();
+}
 
 void ConsoleTile::loadPhoto()
 {
@@ -206,7 +217,7 @@ void ConsoleTile::loadPhoto()
     m_photo->clear();
     if (!isPhotoAddress(m_photoUrl))
         return;
-    QNetworkRequest request{QUrl(m_photoUrl)};
+    QNetworkRequest request {QUrl(m_photoUrl)};
     request.setTransferTimeout(kPhotoTimeoutMs);
     QNetworkReply* reply = m_network.get(request);
     m_photoReply = reply;
@@ -268,7 +279,7 @@ void ConsoleTile::askDelete()
     const QString console = m_record.console;
     PlayServices& services = m_services;
     connect(dialog, &ConfirmDialog::confirmed, dialog,
-            [&services, id, console] { (void)services.ops().deleteRecord(id, console); });
+        [&services, id, console] { (void)services.ops().deleteRecord(id, console); });
     dialog->present();
 }
 

@@ -28,7 +28,7 @@ class ConsoleTile final : public QFrame {
     Q_OBJECT
 public:
     ConsoleTile(PlayServices& services, CountdownTicker& ticker, QNetworkAccessManager& network,
-                const RecordData& record, QWidget* parent = nullptr);
+        const RecordData& record, QWidget* parent = nullptr);
 
     // Starts counting down `remaining` from now. Call once the tile is in place: a countdown that
     // has already ended hands the record to the time-up handling at once.
@@ -48,6 +48,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    Countdown* makeCountdown();
     void refresh(std::chrono::seconds remaining);
     void showTime();
     void loadPhoto();
@@ -60,6 +61,7 @@ private:
     PlayServices& m_services;
     QNetworkAccessManager& m_network;
     RecordData m_record;
+    CountdownTicker& m_ticker;
     Countdown* m_countdown;
     QLabel* m_photo;
     QLabel* m_time;

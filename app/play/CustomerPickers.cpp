@@ -12,16 +12,16 @@ namespace velmo {
 
 LocalCustomerPicker::LocalCustomerPicker(LocalDatabase& db, SelectionHolder& customer, QWidget* parent)
     : NamePicker(
-          [&db]() -> Result<QStringList> {
-              const auto rows = db.get<UserData>(Query().orderedBy(QStringLiteral("name")));
-              if (!rows)
-                  return Result<QStringList>::failure(rows.error());
-              QStringList names;
-              for (const UserData& u : *rows)
-                  names << u.name;
-              return names;
-          },
-          QStringLiteral("Local User"), QStringLiteral("No User"), customer, parent)
+        [&db]() -> Result<QStringList> {
+            const auto rows = db.get<UserData>(Query().orderedBy(QStringLiteral("name")));
+            if (!rows)
+                return Result<QStringList>::failure(rows.error());
+            QStringList names;
+            for (const UserData& u : *rows)
+                names << u.name;
+            return names;
+        },
+        QStringLiteral("Local User"), QStringLiteral("No User"), customer, parent)
 {
     setObjectName(QStringLiteral("localUserPicker"));
 }
@@ -45,14 +45,14 @@ NamePicker::Loader onlineLoader(LocalDatabase& db, const std::shared_ptr<QList<O
 
 } // namespace
 
-OnlineCustomerPicker::OnlineCustomerPicker(LocalDatabase& db, SelectionHolder& customer, SelectionHolder& uid,
-                                           SelectionHolder& photo, QWidget* parent)
+OnlineCustomerPicker::OnlineCustomerPicker(
+    LocalDatabase& db, SelectionHolder& customer, SelectionHolder& uid, SelectionHolder& photo, QWidget* parent)
     : OnlineCustomerPicker(db, customer, uid, photo, std::make_shared<QList<OnlineUserData>>(), parent)
 {
 }
 
 OnlineCustomerPicker::OnlineCustomerPicker(LocalDatabase& db, SelectionHolder& customer, SelectionHolder& uid,
-                                           SelectionHolder& photo, const Rows& rows, QWidget* parent)
+    SelectionHolder& photo, const Rows& rows, QWidget* parent)
     : NamePicker(onlineLoader(db, rows), QStringLiteral("Online User"), QStringLiteral("No User"), customer, parent)
 {
     setObjectName(QStringLiteral("onlineUserPicker"));

@@ -23,12 +23,12 @@ class OnlineCustomerPicker final : public NamePicker {
     Q_OBJECT
 public:
     OnlineCustomerPicker(LocalDatabase& db, SelectionHolder& customer, SelectionHolder& uid, SelectionHolder& photo,
-                         QWidget* parent = nullptr);
+        QWidget* parent = nullptr);
 
 private:
     using Rows = std::shared_ptr<QList<OnlineUserData>>;
     OnlineCustomerPicker(LocalDatabase& db, SelectionHolder& customer, SelectionHolder& uid, SelectionHolder& photo,
-                         const Rows& rows, QWidget* parent);
+        const Rows& rows, QWidget* parent);
 };
 
 } // namespace velmo

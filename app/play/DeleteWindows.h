@@ -18,7 +18,7 @@ class PlayOperations;
 class DeleteWindows final : public QObject {
     Q_OBJECT
 public:
-    static constexpr std::chrono::seconds kLength{300};
+    static constexpr std::chrono::seconds kLength {300};
 
     DeleteWindows(const Clock& clock, PlayOperations& ops, QObject* parent = nullptr);
 

@@ -38,15 +38,10 @@ Query runningRecords()
 } // namespace
 
 HomeScreen::HomeScreen(PlayServices& services, QWidget* parent)
-    : ShellPage(services.ctx(), nav::home, parent),
-      m_services(services),
-      m_ticker(new CountdownTicker(services.ctx().clock(), this)),
-      m_network(new QNetworkAccessManager(this)),
-      m_canvas(new QWidget(this)),
-      m_stack(new QStackedLayout),
-      m_tileHost(new QWidget),
-      m_flow(new FlowLayout(m_tileHost)),
-      m_indicator(new OnlineIndicator(services.ctx(), m_canvas)),
+    : ShellPage(services.ctx(), nav::home, parent), m_services(services),
+      m_ticker(new CountdownTicker(services.ctx().clock(), this)), m_network(new QNetworkAccessManager(this)),
+      m_canvas(new QWidget(this)), m_stack(new QStackedLayout), m_tileHost(new QWidget),
+      m_flow(new FlowLayout(m_tileHost)), m_indicator(new OnlineIndicator(services.ctx(), m_canvas)),
       m_add(new QToolButton(this))
 {
     setObjectName(QStringLiteral("homeScreen"));
@@ -105,15 +100,18 @@ HomeScreen::HomeScreen(PlayServices& services, QWidget* parent)
         m_canvas->update();
     });
 
-    m_live = services.ctx().db().watch<RecordData>(runningRecords(), this,
-                                                   [this](const Result<QList<RecordData>>& rows) { showRecords(rows); });
+    m_live = services.ctx().db().watch<RecordData>(
+        runningRecords(), this, [this](const Result<QList<RecordData>>& rows) { showRecords(rows); });
     // After the first frame: the desk must name its attendant once attendant accounts exist.
     QTimer::singleShot(0, this, &HomeScreen::requireLogin);
 }
 
 HomeScreen::~HomeScreen() = default;
 
-AttendantLoginDialog* HomeScreen::loginDialog() const { return m_login; }
+AttendantLoginDialog* HomeScreen::loginDialog() const
+{
+    return m_login;
+}
 
 QList<ConsoleTile*> HomeScreen::tiles() const
 {

@@ -21,8 +21,14 @@ LabelledCheckBox::LabelledCheckBox(const QString& objectName, const QString& tex
     connect(m_box, &QCheckBox::toggled, this, &LabelledCheckBox::toggled);
 }
 
-bool LabelledCheckBox::isChecked() const { return m_box->isChecked(); }
+bool LabelledCheckBox::isChecked() const
+{
+    return m_box->isChecked();
+}
 
-void LabelledCheckBox::setChecked(bool checked) { m_box->setChecked(checked); }
+void LabelledCheckBox::setChecked(bool checked)
+{
+    m_box->setChecked(checked);
+}
 
 } // namespace velmo

@@ -20,9 +20,15 @@ void PausedTableModel::setRecords(QList<RecordData> records)
     endResetModel();
 }
 
-int PausedTableModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(m_records.size()); }
+int PausedTableModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : int(m_records.size());
+}
 
-int PausedTableModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : ColumnCount; }
+int PausedTableModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : ColumnCount;
+}
 
 QVariant PausedTableModel::data(const QModelIndex& index, int role) const
 {
@@ -60,8 +66,8 @@ QVariant PausedTableModel::headerData(int section, Qt::Orientation orientation, 
 {
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
         return {};
-    static const char* const headings[ColumnCount] = {" ",    "Name",         "Previous Consoles", "Date",
-                                                      "Time Remaining", "Time Paused", "Timer"};
+    static const char* const headings[ColumnCount]
+        = {" ", "Name", "Previous Consoles", "Date", "Time Remaining", "Time Paused", "Timer"};
     return section >= 0 && section < ColumnCount ? QString::fromLatin1(headings[section]) : QVariant();
 }
 

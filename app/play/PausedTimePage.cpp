@@ -15,11 +15,8 @@
 namespace velmo {
 
 PausedTimePage::PausedTimePage(PlayServices& services, QWidget* parent)
-    : ShellPage(services.ctx(), nav::pausedTime, parent),
-      m_services(services),
-      m_search(new QLineEdit(this)),
-      m_model(new PausedTableModel(this)),
-      m_table(new LiveTableView(m_model, QStringLiteral("No Time Paused"), this))
+    : ShellPage(services.ctx(), nav::pausedTime, parent), m_services(services), m_search(new QLineEdit(this)),
+      m_model(new PausedTableModel(this)), m_table(new LiveTableView(m_model, QStringLiteral("No Time Paused"), this))
 {
     setObjectName(QStringLiteral("pausedTimePage"));
     m_search->setObjectName(QStringLiteral("searchField"));
@@ -40,14 +37,14 @@ PausedTimePage::PausedTimePage(PlayServices& services, QWidget* parent)
 void PausedTimePage::rewatch()
 {
     delete m_live;
-    m_live = ctx().db().watch<RecordData>(pausedRecordsQuery(m_search->text()), this,
-                                          [this](const Result<QList<RecordData>>& rows) {
-                                              // A search text that is not a valid regular expression
-                                              // lists nothing, quietly, until it is valid again.
-                                              m_model->setRecords(rows.ok() ? rows.value() : QList<RecordData>());
-                                              m_table->showResult(m_model->rowCount());
-                                              emit resultShown();
-                                          });
+    m_live = ctx().db().watch<RecordData>(
+        pausedRecordsQuery(m_search->text()), this, [this](const Result<QList<RecordData>>& rows) {
+            // A search text that is not a valid regular expression
+            // lists nothing, quietly, until it is valid again.
+            m_model->setRecords(rows.ok() ? rows.value() : QList<RecordData>());
+            m_table->showResult(m_model->rowCount());
+            emit resultShown();
+        });
 }
 
 UnpauseDialog* PausedTimePage::openUnpause(int row)

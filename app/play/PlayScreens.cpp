@@ -9,10 +9,10 @@ namespace velmo {
 
 void registerPlayScreens(PageRegistry& registry, PlayServices& services)
 {
-    registry.registerPage(QString(route::home),
-                          [&services](AppContext&, QWidget* parent) { return new HomeScreen(services, parent); });
+    registry.registerPage(
+        QString(route::home), [&services](AppContext&, QWidget* parent) { return new HomeScreen(services, parent); });
     registry.registerPage(QString(route::pausedTime),
-                          [&services](AppContext&, QWidget* parent) { return new PausedTimePage(services, parent); });
+        [&services](AppContext&, QWidget* parent) { return new PausedTimePage(services, parent); });
 }
 
 } // namespace velmo

@@ -7,9 +7,7 @@
 namespace velmo {
 
 PlayServices::PlayServices(AppContext& ctx, AlarmPlayer& alarm, const AccountProvider& account, PlayCloud& cloud)
-    : m_ctx(ctx),
-      m_alarm(alarm),
-      m_ops(ctx.db(), ctx.prefs(), ctx.encrypted(), ctx.clock(), account, cloud),
+    : m_ctx(ctx), m_alarm(alarm), m_ops(ctx.db(), ctx.prefs(), ctx.encrypted(), ctx.clock(), account, cloud),
       m_timeUp(std::make_unique<TimeUpHandler>(*this)),
       m_deleteWindows(std::make_unique<DeleteWindows>(ctx.clock(), m_ops))
 {

@@ -23,20 +23,15 @@
 namespace velmo {
 
 StartPlayDialog::StartPlayDialog(PlayServices& services, QWidget* parent)
-    : BarrierDialog(parent, QString()),
-      m_services(services),
+    : BarrierDialog(parent, QString()), m_services(services),
       m_mode(timeModeFromPreference(services.ctx().prefs().get(pref::setTimePurchased, true))),
-      m_local(services.ctx().prefs().get(pref::localUser, true)),
-      m_console(new SelectionHolder(this)),
-      m_customer(new SelectionHolder(this)),
-      m_uid(new SelectionHolder(this)),
-      m_photo(new SelectionHolder(this)),
-      m_time(new TimeField(m_mode == TimeMode::Purchased ? timeofday::oneHour() : services.ctx().clock().now(), m_mode,
-                           card())),
+      m_local(services.ctx().prefs().get(pref::localUser, true)), m_console(new SelectionHolder(this)),
+      m_customer(new SelectionHolder(this)), m_uid(new SelectionHolder(this)), m_photo(new SelectionHolder(this)),
+      m_time(new TimeField(
+          m_mode == TimeMode::Purchased ? timeofday::oneHour() : services.ctx().clock().now(), m_mode, card())),
       m_multiplayer(new LabelledCheckBox(QStringLiteral("multiplayerCheck"), QStringLiteral("Multiplayer"), card())),
       m_microphone(new LabelledCheckBox(QStringLiteral("microphoneCheck"), QStringLiteral("Microphone"), card())),
-      m_customerRow(new QWidget(card())),
-      m_customerLayout(new QHBoxLayout(m_customerRow)),
+      m_customerRow(new QWidget(card())), m_customerLayout(new QHBoxLayout(m_customerRow)),
       m_kind(new QButtonGroup(this))
 {
     setObjectName(QStringLiteral("startPlayDialog"));

@@ -13,8 +13,7 @@
 
 namespace velmo {
 
-TimeField::TimeField(DateTime value, TimeMode mode, QWidget* parent)
-    : QPushButton(parent), m_value(value), m_mode(mode)
+TimeField::TimeField(DateTime value, TimeMode mode, QWidget* parent) : QPushButton(parent), m_value(value), m_mode(mode)
 {
     setObjectName(QStringLiteral("timeField"));
     setProperty("outlined", true);
@@ -65,8 +64,8 @@ void TimeField::openPicker()
     edit->setObjectName(QStringLiteral("timePickerEdit"));
     edit->setAccessibleName(label());
     // A purchase is a duration: always on the 24-hour clock. An end time reads like a clock.
-    edit->setDisplayFormat(m_mode == TimeMode::Purchased ? QStringLiteral("HH:mm")
-                                                         : QLocale().timeFormat(QLocale::ShortFormat));
+    edit->setDisplayFormat(
+        m_mode == TimeMode::Purchased ? QStringLiteral("HH:mm") : QLocale().timeFormat(QLocale::ShortFormat));
     const LocalFields f = m_value.local();
     edit->setTime(QTime(f.hour, f.minute));
     edit->setCurrentSection(QDateTimeEdit::HourSection);

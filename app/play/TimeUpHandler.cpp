@@ -51,7 +51,7 @@ void TimeUpAlert::stopPlay()
     (void)m_services.ops().stop(m_record);
 }
 
-TimeUpHandler::TimeUpHandler(PlayServices& services, QObject* parent) : QObject(parent), m_services(services) {}
+TimeUpHandler::TimeUpHandler(PlayServices& services, QObject* parent) : QObject(parent), m_services(services) { }
 
 QWidget* TimeUpHandler::host(QWidget* anchor) const
 {

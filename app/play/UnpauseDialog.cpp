@@ -15,21 +15,19 @@
 namespace velmo {
 
 UnpauseDialog::UnpauseDialog(PlayServices& services, const RecordData& record, QWidget* parent)
-    : BarrierDialog(parent, QStringLiteral("Unpause Time")),
-      m_services(services),
-      m_record(record),
-      m_attendantPin(services.ctx().prefs().get(pref::pin)),
-      m_adminPin(services.ctx().prefs().get(pref::adminPin)),
+    : BarrierDialog(parent, QStringLiteral("Unpause Time")), m_services(services), m_record(record),
+      m_attendantPin(services.ctx().prefs().get(pref::pin)), m_adminPin(services.ctx().prefs().get(pref::adminPin)),
       m_console(new SelectionHolder(this))
 {
     setObjectName(QStringLiteral("unpauseDialog"));
     // Resuming is offered only on a free console of the type the play was paused on; when that
     // console is gone its type is unknown and every free console is offered.
-    const auto previous =
-        services.ctx().db().getSingle<ConsoleData>(Query::filter(QStringLiteral("name = ?"), {record.console}));
+    const auto previous
+        = services.ctx().db().getSingle<ConsoleData>(Query::filter(QStringLiteral("name = ?"), {record.console}));
     if (previous)
         m_consoleType = previous->consoleType;
-    body()->addWidget(new ConsolePicker(services.ctx().db(), *m_console, QStringLiteral("Free"), m_consoleType, card()));
+    body()->addWidget(
+        new ConsolePicker(services.ctx().db(), *m_console, QStringLiteral("Free"), m_consoleType, card()));
 
     if (m_attendantPin || m_adminPin) {
         m_password = new QLineEdit(card());

@@ -31,9 +31,10 @@ ScreensFixture::ScreensFixture()
     m_services = std::make_unique<PlayServices>(ctx(), m_alarm, m_account, m_cloud);
     registerPlayScreens(ctx().pages(), *m_services);
     // The history pages, which the shell registers with the rest of the program.
-    ctx().pages().registerPage(QString(route::records),
-                               [](AppContext& c, QWidget* parent) { return new RecordsPage(c, parent); });
-    ctx().pages().registerPage(QString(route::sales), [](AppContext& c, QWidget* parent) { return new SalesPage(c, parent); });
+    ctx().pages().registerPage(
+        QString(route::records), [](AppContext& c, QWidget* parent) { return new RecordsPage(c, parent); });
+    ctx().pages().registerPage(
+        QString(route::sales), [](AppContext& c, QWidget* parent) { return new SalesPage(c, parent); });
     addConsoleType(QStringLiteral("PS5"));
     addConsoleType(QStringLiteral("Xbox"));
     addConsole(QStringLiteral("PS5 A"), QStringLiteral("PS5"));
@@ -48,7 +49,10 @@ ScreensFixture::~ScreensFixture()
     m_harness.reset();
 }
 
-LocalDatabase& ScreensFixture::db() { return ctx().db(); }
+LocalDatabase& ScreensFixture::db()
+{
+    return ctx().db();
+}
 
 void ScreensFixture::addConsoleType(const QString& name, const QString& multiplayer)
 {
@@ -158,8 +162,9 @@ RecordData ScreensFixture::record(qint64 id)
 
 RecordData ScreensFixture::recordOn(const QString& console)
 {
-    const auto rows = db().get<RecordData>(Query::filter(QStringLiteral("console = ?"), {console}).orderedBy(QStringLiteral("id"), true));
-    return rows && !rows->isEmpty() ? rows->first() : RecordData{};
+    const auto rows = db().get<RecordData>(
+        Query::filter(QStringLiteral("console = ?"), {console}).orderedBy(QStringLiteral("id"), true));
+    return rows && !rows->isEmpty() ? rows->first() : RecordData {};
 }
 
 QString ScreensFixture::consoleStatus(const QString& name)

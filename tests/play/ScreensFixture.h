@@ -18,7 +18,7 @@ namespace velmo {
 class ConsoleTile;
 class HomeScreen;
 class NamePicker;
-}
+} // namespace velmo
 
 namespace velmo::test {
 
@@ -27,7 +27,7 @@ class FakeAlarm final : public AlarmPlayer {
 public:
     void setVolume(double v) override { m_volume = v; }
     double volume() const override { return m_volume; }
-    void setLooping(bool) override {}
+    void setLooping(bool) override { }
     void setSource(const QString& path, std::function<void(Status)> done = {}) override
     {
         m_source = path;
@@ -64,7 +64,10 @@ public:
         calls << QStringLiteral("busy %1 %2").arg(console, customer);
     }
     void setFree(const QString& console) override { calls << QStringLiteral("free ") + console; }
-    void setPaused(const QString& uid, const QString&, DateTime, DateTime) override { calls << QStringLiteral("paused ") + uid; }
+    void setPaused(const QString& uid, const QString&, DateTime, DateTime) override
+    {
+        calls << QStringLiteral("paused ") + uid;
+    }
     void setResumed(const QString& uid) override { calls << QStringLiteral("resumed ") + uid; }
     QStringList calls;
 };
@@ -111,7 +114,7 @@ public:
 private:
     TestContext m_tc;
     FakeAlarm m_alarm;
-    FixedAccount m_account{QStringLiteral("hub-owner-uid")};
+    FixedAccount m_account {QStringLiteral("hub-owner-uid")};
     CloudLog m_cloud;
     std::unique_ptr<PlayServices> m_services;
     std::unique_ptr<AppHarness> m_harness;

@@ -1,5 +1,4 @@
 #include "ScreensFixture.h"
-
 #include "catalogue/AttendantOperations.h"
 #include "catalogue/NamePicker.h"
 #include "core/DateFormats.h"
@@ -44,9 +43,15 @@ using namespace std::chrono_literals;
 
 namespace {
 
-QString label(QWidget* root, const QString& name) { return find<QLabel>(root, name)->text(); }
+QString label(QWidget* root, const QString& name)
+{
+    return find<QLabel>(root, name)->text();
+}
 
-QPushButton* button(QWidget* root, const QString& name) { return find<QPushButton>(root, name); }
+QPushButton* button(QWidget* root, const QString& name)
+{
+    return find<QPushButton>(root, name);
+}
 
 TimeUpAlert* waitForAlerts(ScreensFixture& f, int count)
 {
@@ -116,7 +121,7 @@ private slots:
         ConsoleTile* b = f.tile(QStringLiteral("PS5 B"));
         QCOMPARE(label(b, QStringLiteral("countdownLabel")), QStringLiteral("03:56:53"));
         QCOMPARE(formatDate(f.recordOn(QStringLiteral("PS5 B")).timePurchased, DateFormat::HourMinuteSecond),
-                 QStringLiteral("03:57:00"));
+            QStringLiteral("03:57:00"));
         // Ordered by end time: "PS5 A" ends first.
         QCOMPARE(f.home()->tiles().first(), a);
 
@@ -215,7 +220,8 @@ private slots:
         QVERIFY(f.waitForTiles(0));
         page = openPausedPage(f);
         unpause = page->openUnpause(0);
-        QVERIFY(ScreensFixture::pick(unpause->findChild<NamePicker*>(QStringLiteral("consolePicker")), QStringLiteral("PS5 B")));
+        QVERIFY(ScreensFixture::pick(
+            unpause->findChild<NamePicker*>(QStringLiteral("consolePicker")), QStringLiteral("PS5 B")));
         typeText(unpause->passwordField(), QStringLiteral("2468"));
         QTest::keyClick(unpause->passwordField(), Qt::Key_Return);
         QVERIFY(waitForToast(QStringLiteral("success"), QStringLiteral("Time Unpause")));
@@ -327,10 +333,14 @@ private slots:
         QTest::addColumn<bool>("enter");
         QTest::addColumn<bool>("added");
         QTest::newRow("no PIN stored") << QString() << QString() << false << false;
-        QTest::newRow("wrong PIN") << "2468" << "1357" << false << false;
-        QTest::newRow("right PIN") << "2468" << " 2468 " << false << true;
-        QTest::newRow("wrong PIN, Enter") << "2468" << "1357" << true << false;
-        QTest::newRow("right PIN, Enter") << "2468" << "2468" << true << true;
+        QTest::newRow("wrong PIN") << "2468"
+                                   << "1357" << false << false;
+        QTest::newRow("right PIN") << "2468"
+                                   << " 2468 " << false << true;
+        QTest::newRow("wrong PIN, Enter") << "2468"
+                                          << "1357" << true << false;
+        QTest::newRow("right PIN, Enter") << "2468"
+                                          << "2468" << true << true;
     }
     void bonusNeedsTheAdminPin()
     {
@@ -351,7 +361,7 @@ private slots:
         QVERIFY(dialog->pinField()->isVisible());
         QCOMPARE(dialog->pinField()->isEnabled(), !storedPin.isEmpty());
         QCOMPARE(dialog->pinField()->placeholderText(),
-                 storedPin.isEmpty() ? QStringLiteral("Admin Password Not Set") : QStringLiteral("Enter Admin Password"));
+            storedPin.isEmpty() ? QStringLiteral("Admin Password Not Set") : QStringLiteral("Enter Admin Password"));
         if (!typed.isEmpty())
             typeText(dialog->pinField(), typed);
         if (enter)
@@ -369,6 +379,32 @@ private slots:
             QVERIFY(!after.bonus);
             QCOMPARE(formatDate(after.timePurchased, DateFormat::HourMinuteSecond), QStringLiteral("01:00:00"));
         }
+    }
+
+    // Free time granted from the alert by Enter in the PIN field rebuilds nothing: the tile that
+    // reached zero must still count towards the new end and ring again there.
+    void freeTimeByEnterFromTheAlertCountsAgain()
+    {
+        ScreensFixture f;
+        f.ctx().prefs().set(pref::adminPin, encodePassword(QStringLiteral("2468")));
+        f.startThroughDialog(QStringLiteral("PS5 A"));
+        QVERIFY(f.waitForTiles(1));
+        ConsoleTile* tile = f.tile(QStringLiteral("PS5 A"));
+        f.advance(1h);
+        TimeUpAlert* alert = waitForAlerts(f, 1);
+        QVERIFY(alert);
+        click(button(alert, QStringLiteral("addExtraTimeButton")));
+        auto* dialog = qobject_cast<AddTimeDialog*>(waitForDialog(QStringLiteral("addTimeDialog")));
+        QVERIFY(dialog);
+        find<QCheckBox>(dialog, QStringLiteral("bonusCheck"))->click();
+        typeText(dialog->pinField(), QStringLiteral("2468"));
+        QTest::keyClick(dialog->pinField(), Qt::Key_Return);
+        QTRY_VERIFY(!dialog->isVisible());
+        QTRY_COMPARE(label(tile, QStringLiteral("countdownLabel")), QStringLiteral("01:00:00"));
+        QCOMPARE(f.tile(QStringLiteral("PS5 A")), tile);
+        f.advance(1h);
+        QVERIFY(waitForAlerts(f, 1));
+        QCOMPARE(f.alarm().rings, 2);
     }
 
     // What the start dialog offers follows the catalogue.
@@ -400,7 +436,8 @@ private slots:
             QCOMPARE(local->comboBox()->count(), 2); // "Guest" and "Kilo"
             find<QCheckBox>(dialog, QStringLiteral("multiplayerCheck"))->click();
         }
-        QVERIFY(ScreensFixture::pick(dialog->findChild<NamePicker*>(QStringLiteral("consolePicker")), QStringLiteral("PS5 A")));
+        QVERIFY(ScreensFixture::pick(
+            dialog->findChild<NamePicker*>(QStringLiteral("consolePicker")), QStringLiteral("PS5 A")));
         click(button(dialog, QStringLiteral("addButton")));
         QVERIFY(f.waitForTiles(1));
         const RecordData r = f.recordOn(QStringLiteral("PS5 A"));
@@ -509,7 +546,8 @@ private slots:
         QCOMPARE(dialog->consoleType(), std::optional<QString>(QStringLiteral("PS5")));
         click(button(dialog, QStringLiteral("unpauseButton")));
         QVERIFY(waitForToast(QStringLiteral("error"), QStringLiteral("Console not selected")));
-        QVERIFY(ScreensFixture::pick(dialog->findChild<NamePicker*>(QStringLiteral("consolePicker")), QStringLiteral("PS5 B")));
+        QVERIFY(ScreensFixture::pick(
+            dialog->findChild<NamePicker*>(QStringLiteral("consolePicker")), QStringLiteral("PS5 B")));
         click(button(dialog, QStringLiteral("unpauseButton")));
         QVERIFY(waitForToast(QStringLiteral("success"), QStringLiteral("Time Unpause")));
         QCOMPARE(f.recordOn(QStringLiteral("PS5 B")).timePaused, false);
@@ -520,10 +558,10 @@ private slots:
     {
         QTest::addColumn<QString>("search");
         QTest::addColumn<QStringList>("names");
-        QTest::newRow("empty") << "" << QStringList{"Alpha", "KILO 7", "Kilo"};
-        QTest::newRow("kil") << "kil" << QStringList{"KILO 7", "Kilo"};
-        QTest::newRow("^a") << "^a" << QStringList{"Alpha"};
-        QTest::newRow("invalid") << "(" << QStringList{};
+        QTest::newRow("empty") << "" << QStringList {"Alpha", "KILO 7", "Kilo"};
+        QTest::newRow("kil") << "kil" << QStringList {"KILO 7", "Kilo"};
+        QTest::newRow("^a") << "^a" << QStringList {"Alpha"};
+        QTest::newRow("invalid") << "(" << QStringList {};
     }
     void pausedSearch()
     {
@@ -560,7 +598,8 @@ private slots:
         field->setText(QString());
         QTRY_COMPARE(page->model()->rowCount(), 3);
         QCOMPARE(page->model()->index(0, PausedTableModel::Number).data().toString(), QStringLiteral("1"));
-        QCOMPARE(page->model()->index(0, PausedTableModel::Date).data().toString(), QStringLiteral("16 Dec, 2026  02:06 PM"));
+        QCOMPARE(page->model()->index(0, PausedTableModel::Date).data().toString(),
+            QStringLiteral("16 Dec, 2026  02:06 PM"));
         QCOMPARE(page->model()->index(0, PausedTableModel::Remaining).data().toString(), QStringLiteral("00:40:00"));
     }
 
@@ -629,10 +668,9 @@ private slots:
             connect(socket, &QTcpSocket::readyRead, socket, [socket, png] {
                 const bool good = socket->readAll().startsWith("GET /good.png");
                 const QByteArray body = good ? png : QByteArray("missing");
-                socket->write((good ? "HTTP/1.1 200 OK\r\nContent-Type: image/png\r\n"
-                                    : "HTTP/1.1 404 Not Found\r\n")
-                              + QByteArray("Content-Length: ") + QByteArray::number(body.size())
-                              + "\r\nConnection: close\r\n\r\n" + body);
+                socket->write((good ? "HTTP/1.1 200 OK\r\nContent-Type: image/png\r\n" : "HTTP/1.1 404 Not Found\r\n")
+                    + QByteArray("Content-Length: ") + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n"
+                    + body);
                 socket->disconnectFromHost();
             });
         });
