@@ -1,0 +1,3 @@
+# The home screen with 100 running tiles: CPU share and peak memory while it counts.
+add_executable(bench_home_screen ${CMAKE_CURRENT_LIST_DIR}/bench_home_screen.cpp)
+target_link_libraries(bench_home_screen PRIVATE velmo-app velmo_options)
