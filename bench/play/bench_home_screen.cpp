@@ -1,5 +1,5 @@
 // The home screen with 100 running tiles, left alone for a while (60 s unless a number of seconds
-// is given): CPU time of the whole process and its peak resident memory, measured after the screen
+// is given; a second number changes the count of tiles): CPU time of the whole process and its peak resident memory, measured after the screen
 // is built so the figures are those of the counting, plus the build itself.
 #include "core/AccountProvider.h"
 #include "core/TimeOfDay.h"
@@ -109,7 +109,8 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     const int seconds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 60;
-    constexpr int kTiles = 100;
+    // A second argument changes the number of tiles (0 gives the empty screen, for comparison).
+    const int kTiles = argc > 2 ? std::max(0, std::atoi(argv[2])) : 100;
 
     QTemporaryDir dir;
     AppContext::Options options;
