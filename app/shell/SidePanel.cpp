@@ -37,13 +37,7 @@ void SidePanel::refresh(bool reloadSize)
 NavButton* SidePanel::addEntry(QVBoxLayout* layout, int index, const QString& icon, const QString& title,
                                const QString& objectName)
 {
-    const Theme theme = Theme::fromPreferences(m_ctx.prefs());
-    QColor soft = theme.primary();
-    soft.setAlpha(qMin(soft.alpha(), theme.dark() ? 40 : 52));
-    // On the light background the deeper shade reads better as text.
-    const QColor ink = theme.dark() ? theme.primary() : theme.swatch().shade(700);
-    NavButton::Colors colors{theme.text(), theme.mutedText(), theme.surfaceRaised(), ink, soft, theme.surface()};
-    auto* button = new NavButton(icon, title, colors, m_body);
+    auto* button = new NavButton(icon, title, m_colors, m_body);
     button->setObjectName(objectName);
     button->setCollapsed(m_collapsed);
     button->setSelected(index == m_pageIndex && index != nav::toggle);
@@ -56,6 +50,11 @@ NavButton* SidePanel::addEntry(QVBoxLayout* layout, int index, const QString& ic
 void SidePanel::rebuild()
 {
     const Theme theme = Theme::fromPreferences(m_ctx.prefs());
+    QColor soft = theme.primary();
+    soft.setAlpha(qMin(soft.alpha(), theme.dark() ? 40 : 52));
+    // On the light background the deeper shade reads better as text.
+    const QColor ink = theme.dark() ? theme.primary() : theme.swatch().shade(700);
+    m_colors = {theme.text(), theme.mutedText(), theme.surfaceRaised(), ink, soft, theme.surface()};
     m_buttons.clear();
     // The old entries may be in the middle of their own click: let them go on the next turn.
     if (m_body) {

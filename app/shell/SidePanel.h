@@ -1,5 +1,7 @@
 #pragma once
 
+#include "NavButton.h"
+
 #include <QFrame>
 #include <QHash>
 
@@ -8,7 +10,6 @@ class QVBoxLayout;
 namespace velmo {
 
 class AppContext;
-class NavButton;
 
 // The column at the left edge of every page, through which the attendant moves between pages.
 // Wide with titles, or narrow with icons only; the choice is kept in the preferences and shared by
@@ -41,6 +42,7 @@ private:
     bool m_collapsed;
     QWidget* m_body = nullptr;
     QHash<int, NavButton*> m_buttons;
+    NavButton::Colors m_colors;
 };
 
 } // namespace velmo
