@@ -405,6 +405,8 @@ private slots:
         f.advance(1h);
         QVERIFY(waitForAlerts(f, 1));
         QCOMPARE(f.alarm().rings, 2);
+        // Free time is not charged: the day holds the first hour only.
+        QCOMPARE(f.dayTotal(), QStringLiteral("11.0"));
     }
 
     // What the start dialog offers follows the catalogue.
