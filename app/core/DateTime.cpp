@@ -78,9 +78,11 @@ std::tm localTm(qint64 utcSeconds)
 
 qint64 offsetAt(qint64 utcSeconds) { return localTm(utcSeconds).tm_gmtoff; }
 
+// The zone's standard offset; the zone is read once (tests that switch TZ call tzset() themselves).
 qint64 standardOffset()
 {
-    tzset();
+    static const bool zoneRead = (tzset(), true);
+    (void)zoneRead;
     return -timezone;
 }
 

@@ -49,6 +49,10 @@ std::optional<double> parseDecimal(const QString& text)
     const char* end = begin + bytes.size();
     if (*begin == '+')
         ++begin;
+    // Only plain decimal numbers: "nan" and "inf" are not amounts of money.
+    for (const char* c = begin; c != end; ++c)
+        if (!((*c >= '0' && *c <= '9') || *c == '.' || *c == '-' || *c == '+' || *c == 'e' || *c == 'E'))
+            return std::nullopt;
     double value = 0;
     const auto res = std::from_chars(begin, end, value);
     if (res.ec != std::errc() || res.ptr != end)

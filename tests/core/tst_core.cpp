@@ -128,7 +128,7 @@ private slots:
 
     void parseDecimalRejectsNonNumbers()
     {
-        for (const char* text : {"", "abc", "12a", "1,5", " "})
+        for (const char* text : {"", "abc", "12a", "1,5", " ", "nan", "inf", "-Infinity"})
             QVERIFY2(!parseDecimal(QString::fromLatin1(text)), text);
         QCOMPARE(parseDecimal(QStringLiteral("00.00")), std::optional<double>(0.0));
         QCOMPARE(parseDecimal(QStringLiteral(" 7 ")), std::optional<double>(7.0));
