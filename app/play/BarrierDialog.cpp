@@ -24,7 +24,7 @@ BarrierDialog::BarrierDialog(QWidget* parent, const QString& title, bool dismiss
     m_card->setMinimumWidth(380);
     m_card->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     m_title->setObjectName(QStringLiteral("dialogTitle"));
-    m_title->setProperty("role", QStringLiteral("title"));
+    m_title->setProperty("role", QStringLiteral("dialogTitle"));
     m_title->setAccessibleName(title);
     m_title->setHidden(title.isEmpty());
 
@@ -57,11 +57,9 @@ QPushButton* BarrierDialog::addButton(const QString& objectName, const QString& 
     button->setAutoDefault(false);
     button->setDefault(false);
     button->setFlat(true);
-    if (bold) {
-        QFont f = button->font();
-        f.setBold(true);
-        button->setFont(f);
-    }
+    // The theme's style sheet sets the fonts, so the weight goes through a style sheet too.
+    if (bold)
+        button->setStyleSheet(QStringLiteral("font-weight: bold;"));
     m_buttons->addWidget(button);
     return button;
 }

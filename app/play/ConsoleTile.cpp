@@ -64,11 +64,8 @@ ConsoleTile::ConsoleTile(PlayServices& services, CountdownTicker& ticker, QNetwo
     m_photo->hide();
 
     m_time->setObjectName(QStringLiteral("countdownLabel"));
-    QFont big = m_time->font();
-    big.setPointSizeF(big.pointSizeF() * 2.2);
-    big.setBold(true);
-    big.setStyleHint(QFont::Monospace);
-    m_time->setFont(big);
+    // Large digits: the theme's title size.
+    m_time->setProperty("role", QStringLiteral("title"));
     auto* remaining = new QLabel(QStringLiteral(" remaining"), this);
     remaining->setObjectName(QStringLiteral("remainingLabel"));
     auto* timeRow = new QHBoxLayout;

@@ -39,7 +39,7 @@ StartPlayDialog::StartPlayDialog(PlayServices& services, QWidget* parent)
 
     auto* heading = new QLabel(QStringLiteral("Add Time"), card());
     heading->setObjectName(QStringLiteral("startPlayTitle"));
-    heading->setProperty("role", QStringLiteral("title"));
+    heading->setProperty("role", QStringLiteral("dialogTitle"));
     heading->setAccessibleName(heading->text());
     auto* changeMode = new QPushButton(QStringLiteral("Change Timer Mode"), card());
     changeMode->setObjectName(QStringLiteral("changeTimerModeButton"));
