@@ -3,6 +3,9 @@
 #include "PageRegistry.h"
 #include "admin/AdminPages.h"
 #include "catalogue/CataloguePages.h"
+#include "play/RecordsPage.h"
+#include "play/SalesPage.h"
+#include "Routes.h"
 
 namespace velmo {
 
@@ -13,6 +16,8 @@ void registerAppPages(PageRegistry& registry)
     // and the owner of the sign-in chooses the first page with registry.setFirstRoute(...).
     registerCataloguePages(registry);
     registerAdminPages(registry);
+    registry.registerPage(QString(route::records), [](AppContext& ctx, QWidget* parent) { return new RecordsPage(ctx, parent); });
+    registry.registerPage(QString(route::sales), [](AppContext& ctx, QWidget* parent) { return new SalesPage(ctx, parent); });
 }
 
 } // namespace velmo

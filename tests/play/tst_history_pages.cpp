@@ -88,11 +88,11 @@ private slots:
         test::TestContext t;
         LocalDatabase& db = t.ctx().db();
         const DateTime base = test::at(2026, 12, 1, 10, 0, 0);
-        db.transaction([&] {
+        QVERIFY(db.transaction([&] {
             for (int i = 0; i < 105; ++i)
                 addRecord(db, QStringLiteral("Customer %1").arg(i), base + std::chrono::hours(i));
             return Status();
-        });
+        }));
         addRecord(db, QStringLiteral("Gone"), base + std::chrono::hours(500), true);
         addRecord(db, QStringLiteral("Ama"), base - std::chrono::hours(1), false, true, QStringLiteral("Xbox"));
 
