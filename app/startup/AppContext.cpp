@@ -1,5 +1,6 @@
 #include "AppContext.h"
 
+#include "core/AccountProvider.h"
 #include "core/Clock.h"
 #include "db/LocalDatabase.h"
 #include "db/Seeding.h"
@@ -7,6 +8,10 @@
 #include "prefs/FirstRunDefaults.h"
 #include "notify/DBusDesktopNotifier.h"
 #include "notify/Messenger.h"
+#include "play/PlayCloud.h"
+#include "play/PlayScreens.h"
+#include "play/PlayServices.h"
+#include "play/QtAlarmPlayer.h"
 #include "prefs/Preferences.h"
 #include "shell/AppPages.h"
 #include "shell/AppRoot.h"
@@ -68,11 +73,24 @@ Result<std::unique_ptr<AppContext>> AppContext::create(Options options)
     ctx->m_alarmPath = ctx->m_prefs->get(pref::audioPath, QString());
     ctx->m_alarmVolume = ctx->m_prefs->get(pref::volume, 1.0);
 
+    // The alarm: volume, loop, then the chosen sound, or the shipped one when that cannot be loaded.
+    ctx->m_alarm = options.alarm ? std::move(options.alarm) : std::make_unique<QtAlarmPlayer>();
+    prepareAlarmPlayer(*ctx->m_alarm, ctx->m_alarmVolume, ctx->m_alarmPath,
+                       installDefaultAlarmSound(ctx->m_paths.dataDir));
+
+    // Until the hub account's sign-in exists, the desk prices as an ordinary (not the special) account
+    // and play makes no cloud writes.
+    ctx->m_account = options.account ? std::move(options.account)
+                                     : std::make_unique<FixedAccount>(QStringLiteral("local-desk"));
+    ctx->m_playCloud = options.playCloud ? std::move(options.playCloud) : std::make_unique<NoPlayCloud>();
+    ctx->m_playServices = std::make_unique<PlayServices>(*ctx, *ctx->m_alarm, *ctx->m_account, *ctx->m_playCloud);
+
     ctx->m_messenger = std::make_unique<Messenger>(*ctx->m_prefs);
     ctx->m_connectivity =
         options.connectivity ? std::move(options.connectivity) : std::make_unique<HttpConnectivityCheck>();
     ctx->m_pages = std::make_unique<PageRegistry>();
     registerAppPages(*ctx->m_pages);
+    registerPlayScreens(*ctx->m_pages, *ctx->m_playServices);
     return ctx;
 }
 

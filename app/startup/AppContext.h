@@ -2,7 +2,10 @@
 
 #include "AppPaths.h"
 #include "Signals.h"
+#include "core/AccountProvider.h"
 #include "core/Clock.h"
+#include "play/AlarmPlayer.h"
+#include "play/PlayCloud.h"
 #include "notify/DesktopNotifier.h"
 #include "shell/ConnectivityCheck.h"
 
@@ -21,6 +24,7 @@ class QWidget;
 namespace velmo {
 
 class AppRoot;
+class PlayServices;
 class EncryptedStore;
 class LocalDatabase;
 class Messenger;
@@ -43,6 +47,9 @@ public:
         bool seedInBackground = true;  // tests may seed on the calling thread
         std::unique_ptr<DesktopNotifier> notifier;        // the session bus notifier when null
         std::unique_ptr<ConnectivityCheck> connectivity; // an HTTP check of the cloud when null
+        std::unique_ptr<AlarmPlayer> alarm;               // the Qt Multimedia player when null
+        std::unique_ptr<AccountProvider> account;         // the desk's local account when null
+        std::unique_ptr<PlayCloud> playCloud;             // no cloud writes when null
     };
 
     // Runs the start-up steps that build the services. A failure to find the data folder yields
@@ -91,6 +98,13 @@ public:
     ConnectivityCheck& connectivity() { return *m_connectivity; }
     void setConnectivityCheck(std::unique_ptr<ConnectivityCheck> check);
 
+    // The one alarm player, prepared at start-up with the chosen sound (or the default one).
+    AlarmPlayer& alarm() { return *m_alarm; }
+    // Who is signed in to the hub account (pricing chooses its package names by it).
+    const AccountProvider& account() const { return *m_account; }
+    // What the play screens share: the play operations, time-up handling, delete windows.
+    PlayServices& play() { return *m_playServices; }
+
     // The pages the navigator can open; each area registers its own.
     PageRegistry& pages() { return *m_pages; }
 
@@ -119,6 +133,11 @@ private:
     QStringList m_notices;
     std::unique_ptr<Messenger> m_messenger;
     std::unique_ptr<ConnectivityCheck> m_connectivity;
+    std::unique_ptr<AlarmPlayer> m_alarm;
+    std::unique_ptr<AccountProvider> m_account;
+    std::unique_ptr<PlayCloud> m_playCloud;
+    // After the services it uses, so it goes before them.
+    std::unique_ptr<PlayServices> m_playServices;
     std::unique_ptr<PageRegistry> m_pages;
     BookingList m_bookings;
     bool m_online = false;

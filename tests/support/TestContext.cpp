@@ -1,5 +1,7 @@
 #include "TestContext.h"
 
+#include "SilentAlarm.h"
+
 #include <QDir>
 #include <QtTest>
 
@@ -34,6 +36,7 @@ void TestContext::restart()
     options.clock = std::move(clock);
     options.paths = paths();
     options.seedInBackground = false;
+    options.alarm = std::make_unique<SilentAlarm>();
     auto created = AppContext::create(std::move(options));
     if (!created)
         qFatal("Test context: %s", qPrintable(created.error()));
