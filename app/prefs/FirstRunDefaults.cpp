@@ -7,12 +7,12 @@ namespace velmo {
 
 void applyFirstRunDefaults(Preferences& prefs, EncryptedStore& encrypted)
 {
-    for (const PrefSpec& spec : preferenceTable()) {
-        const QString key(spec.name);
-        if (!spec.firstRunDefault.isValid() || prefs.contains(key))
+    for (const PrefSpec& entry : preferenceTable()) {
+        const QString key(entry.name);
+        if (!entry.firstRunDefault.isValid() || prefs.contains(key))
             continue;
-        const QVariant& v = spec.firstRunDefault;
-        switch (spec.type) {
+        const QVariant& v = entry.firstRunDefault;
+        switch (entry.type) {
         case PrefType::Bool:
             prefs.setValue(key, v.toBool());
             break;
