@@ -1,0 +1,133 @@
+// The records page after a write, over a year of data: one charge written, then the page's live
+// query re-runs and the table is rebuilt. Against the same write and the same select on the plain
+// SQLite C API, read into plain structs.
+#include "support/BenchDatabase.h"
+
+#include "db/LocalDatabase.h"
+#include "db/Records.h"
+#include "play/RecordsPage.h"
+#include "play/RecordsQuery.h"
+#include "startup/AppContext.h"
+#include "../../tests/support/SilentAlarm.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QTableView>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <string>
+#include <vector>
+
+using namespace velmo;
+
+namespace {
+
+QTemporaryDir& folder()
+{
+    static QTemporaryDir dir;
+    return dir;
+}
+
+AppPaths benchPaths()
+{
+    static const AppPaths paths = [] {
+        AppPaths p{folder().filePath(QStringLiteral("data")), folder().filePath(QStringLiteral("config"))};
+        QDir().mkpath(p.dataDir);
+        QDir().mkpath(p.configDir);
+        bench::makeBenchDatabase(p.databasePath());
+        return p;
+    }();
+    return paths;
+}
+
+void recordsPageRefresh(benchmark::State& state)
+{
+    AppContext::Options options;
+    options.paths = benchPaths();
+    options.seedInBackground = false;
+    options.alarm = std::make_unique<test::SilentAlarm>();
+    auto ctx = AppContext::create(std::move(options)).value();
+    RecordsPage page(*ctx);
+    page.resize(1280, 800);
+    page.show();
+    auto* table = page.findChild<QTableView*>(QStringLiteral("table"));
+    while (table->model()->rowCount() == 0)
+        QCoreApplication::processEvents();
+    qint64 id = 1;
+    for (auto _ : state) {
+        RecordCompanion charge;
+        charge.timeCost = double(id % 40);
+        (void)ctx->db().update(charge, QStringLiteral("id = ?"), {id++});
+        // The live query re-runs on the next turn of the event loop and rebuilds the model.
+        QCoreApplication::processEvents();
+    }
+    state.counters["rows"] = double(table->model()->rowCount());
+}
+
+void rawRefresh(benchmark::State& state)
+{
+    LocalDatabase columnsSource(benchPaths().databasePath());
+    const std::string select =
+        columnsSource.selectSql(QStringLiteral("record"), columnNames<RecordData>(), RecordsView().query()).toStdString();
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(benchPaths().databasePath().toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    sqlite3_exec(db, "PRAGMA journal_mode = WAL; PRAGMA synchronous = FULL; PRAGMA cache_size = -32768;", nullptr,
+                 nullptr, nullptr);
+    sqlite3_stmt* update = nullptr;
+    sqlite3_stmt* query = nullptr;
+    sqlite3_prepare_v2(db, "UPDATE record SET time_cost = ? WHERE id = ?", -1, &update, nullptr);
+    sqlite3_prepare_v2(db, select.c_str(), -1, &query, nullptr);
+    struct Cell {
+        long long i = 0;
+        double d = 0;
+        std::string s;
+    };
+    long long id = 1;
+    std::size_t rows = 0;
+    for (auto _ : state) {
+        sqlite3_reset(update);
+        sqlite3_bind_double(update, 1, double(id % 40));
+        sqlite3_bind_int64(update, 2, id++);
+        sqlite3_step(update);
+        std::vector<std::vector<Cell>> out;
+        sqlite3_reset(query);
+        const int n = sqlite3_column_count(query);
+        while (sqlite3_step(query) == SQLITE_ROW) {
+            std::vector<Cell> row(static_cast<std::size_t>(n));
+            for (int i = 0; i < n; ++i) {
+                auto& cell = row[std::size_t(i)];
+                switch (sqlite3_column_type(query, i)) {
+                case SQLITE_INTEGER: cell.i = sqlite3_column_int64(query, i); break;
+                case SQLITE_FLOAT: cell.d = sqlite3_column_double(query, i); break;
+                default:
+                    cell.s.assign(reinterpret_cast<const char*>(sqlite3_column_text(query, i)),
+                                  std::size_t(sqlite3_column_bytes(query, i)));
+                }
+            }
+            out.push_back(std::move(row));
+        }
+        rows = out.size();
+        benchmark::DoNotOptimize(out);
+    }
+    state.counters["rows"] = double(rows);
+    sqlite3_finalize(update);
+    sqlite3_finalize(query);
+    sqlite3_close(db);
+}
+
+} // namespace
+
+BENCHMARK(recordsPageRefresh)->Unit(benchmark::kMicrosecond);
+BENCHMARK(rawRefresh)->Unit(benchmark::kMicrosecond);
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
