@@ -3,6 +3,7 @@
 #include "core/AccountProvider.h"
 #include "db/Records.h"
 #include "play/AlarmPlayer.h"
+#include "support/SilentAlarm.h"
 #include "play/PlayCloud.h"
 #include "play/PlayServices.h"
 #include "support/AppHarness.h"
@@ -23,38 +24,7 @@ class NamePicker;
 namespace velmo::test {
 
 // Counts what the screens ask of the alarm; rings are instant and never fail.
-class FakeAlarm final : public AlarmPlayer {
-public:
-    void setVolume(double v) override { m_volume = v; }
-    double volume() const override { return m_volume; }
-    void setLooping(bool) override { }
-    void setSource(const QString& path, std::function<void(Status)> done = {}) override
-    {
-        m_source = path;
-        if (done)
-            done({});
-    }
-    QString source() const override { return m_source; }
-    void ring() override
-    {
-        ++rings;
-        m_ringing = true;
-    }
-    void stop() override
-    {
-        ++stops;
-        m_ringing = false;
-    }
-    bool isRinging() const override { return m_ringing; }
-
-    int rings = 0;
-    int stops = 0;
-
-private:
-    double m_volume = 1.0;
-    QString m_source;
-    bool m_ringing = false;
-};
+using FakeAlarm = SilentAlarm;
 
 // Remembers the cloud writes, one line each.
 class CloudLog final : public PlayCloud {
