@@ -33,7 +33,9 @@ LiveTableView::LiveTableView(QAbstractItemModel* model, const QString& emptyText
     m_table->setWordWrap(false);
     m_table->verticalHeader()->hide();
     m_table->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    // Columns are fitted to their contents once, at the first result: fitting on every refresh would
+    // measure every cell again after each write.
+    m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     m_table->horizontalHeader()->setStretchLastSection(true);
     m_table->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     m_table->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
@@ -44,6 +46,13 @@ LiveTableView::LiveTableView(QAbstractItemModel* model, const QString& emptyText
     m_stack->setCurrentIndex(0);
 }
 
-void LiveTableView::showResult(int rows) { m_stack->setCurrentWidget(rows > 0 ? static_cast<QWidget*>(m_table) : m_empty); }
+void LiveTableView::showResult(int rows)
+{
+    m_stack->setCurrentWidget(rows > 0 ? static_cast<QWidget*>(m_table) : m_empty);
+    if (rows > 0 && !m_fitted) {
+        m_fitted = true;
+        m_table->resizeColumnsToContents();
+    }
+}
 
 } // namespace velmo

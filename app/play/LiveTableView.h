@@ -23,6 +23,7 @@ private:
     QTableView* m_table;
     QLabel* m_empty;
     QStackedLayout* m_stack;
+    bool m_fitted = false;
 };
 
 } // namespace velmo

@@ -9,6 +9,8 @@
 #include <QPixmap>
 #include <QStyle>
 
+#include <algorithm>
+
 namespace velmo {
 namespace {
 
@@ -32,9 +34,22 @@ QPixmap onlineIcon()
 
 void RecordsTableModel::setRecords(QList<RecordData> records)
 {
-    beginResetModel();
-    m_records = std::move(records);
-    endResetModel();
+    // A write usually changes one row in place: then only that row is redrawn, not the whole table.
+    const bool sameRows = records.size() == m_records.size()
+        && std::equal(records.cbegin(), records.cend(), m_records.cbegin(),
+                      [](const RecordData& a, const RecordData& b) { return a.id == b.id; });
+    if (!sameRows) {
+        beginResetModel();
+        m_records = std::move(records);
+        endResetModel();
+        return;
+    }
+    for (qsizetype i = 0; i < records.size(); ++i) {
+        if (records.at(i) == m_records.at(i))
+            continue;
+        m_records[i] = records.at(i);
+        emit dataChanged(index(int(i), 0), index(int(i), ColumnCount - 1));
+    }
 }
 
 QString RecordsTableModel::sortKeyOf(int column)

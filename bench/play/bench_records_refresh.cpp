@@ -52,15 +52,17 @@ void recordsPageRefresh(benchmark::State& state)
     auto ctx = AppContext::create(std::move(options)).value();
     RecordsPage page(*ctx);
     page.resize(1280, 800);
-    page.show();
+    if (qEnvironmentVariableIsEmpty("BENCH_HIDDEN"))
+        page.show();
     auto* table = page.findChild<QTableView*>(QStringLiteral("table"));
     while (table->model()->rowCount() == 0)
         QCoreApplication::processEvents();
-    qint64 id = 1;
+    // A charge to one of the running plays, which the page shows near its top.
+    qint64 n = 0;
     for (auto _ : state) {
         RecordCompanion charge;
-        charge.timeCost = double(id % 40);
-        (void)ctx->db().update(charge, QStringLiteral("id = ?"), {id++});
+        charge.timeCost = double(n % 40);
+        (void)ctx->db().update(charge, QStringLiteral("id = ?"), {qint64(99'991 + n++ % 10)});
         // The live query re-runs on the next turn of the event loop and rebuilds the model.
         QCoreApplication::processEvents();
     }
@@ -85,12 +87,12 @@ void rawRefresh(benchmark::State& state)
         double d = 0;
         std::string s;
     };
-    long long id = 1;
+    long long k = 0;
     std::size_t rows = 0;
     for (auto _ : state) {
         sqlite3_reset(update);
-        sqlite3_bind_double(update, 1, double(id % 40));
-        sqlite3_bind_int64(update, 2, id++);
+        sqlite3_bind_double(update, 1, double(k % 40));
+        sqlite3_bind_int64(update, 2, 99'991 + k++ % 10);
         sqlite3_step(update);
         std::vector<std::vector<Cell>> out;
         sqlite3_reset(query);
