@@ -14,19 +14,23 @@ constexpr int kLoadTimeoutMs = 5000;
 }
 
 QtAlarmPlayer::QtAlarmPlayer(QObject* parent)
-    : AlarmPlayer(parent), m_player(nullptr), m_output(new QAudioOutput(this)), m_loadTimeout(new QTimer(this))
+    : AlarmPlayer(parent), m_player(nullptr), m_output(nullptr), m_loadTimeout(new QTimer(this))
 {
+    // The media backend starts with the first source: starting it costs a noticeable part of a
+    // second, which the window should not wait for.
     m_loadTimeout->setSingleShot(true);
     connect(m_loadTimeout, &QTimer::timeout, this,
             [this] { finishLoad(Status::failure(QStringLiteral("The sound file took too long to load."))); });
-    replacePlayer();
 }
 
 // Each source gets a player of its own: the backend reports the outcome of an earlier source late,
 // after the next one was set, and those reports must not count against the new source.
 void QtAlarmPlayer::replacePlayer()
 {
-    const QMediaPlayer::Loops loops = m_player ? QMediaPlayer::Loops(m_player->loops()) : QMediaPlayer::Infinite;
+    if (!m_output) {
+        m_output = new QAudioOutput(this);
+        m_output->setVolume(float(m_volume));
+    }
     if (m_player) {
         m_player->disconnect(this);
         m_player->stop();
@@ -35,7 +39,7 @@ void QtAlarmPlayer::replacePlayer()
     }
     m_player = new QMediaPlayer(this);
     m_player->setAudioOutput(m_output);
-    m_player->setLoops(loops);
+    m_player->setLoops(m_looping ? QMediaPlayer::Infinite : QMediaPlayer::Once);
     QMediaPlayer* player = m_player;
     connect(player, &QMediaPlayer::mediaStatusChanged, this, [this](QMediaPlayer::MediaStatus status) {
         if (status == QMediaPlayer::LoadedMedia || status == QMediaPlayer::BufferedMedia)
@@ -58,11 +62,21 @@ void QtAlarmPlayer::replacePlayer()
 
 QtAlarmPlayer::~QtAlarmPlayer() = default;
 
-void QtAlarmPlayer::setVolume(double volume) { m_output->setVolume(float(qBound(0.0, volume, 1.0))); }
+void QtAlarmPlayer::setVolume(double volume)
+{
+    m_volume = qBound(0.0, volume, 1.0);
+    if (m_output)
+        m_output->setVolume(float(m_volume));
+}
 
-double QtAlarmPlayer::volume() const { return m_output->volume(); }
+double QtAlarmPlayer::volume() const { return m_volume; }
 
-void QtAlarmPlayer::setLooping(bool loop) { m_player->setLoops(loop ? QMediaPlayer::Infinite : QMediaPlayer::Once); }
+void QtAlarmPlayer::setLooping(bool loop)
+{
+    m_looping = loop;
+    if (m_player)
+        m_player->setLoops(loop ? QMediaPlayer::Infinite : QMediaPlayer::Once);
+}
 
 void QtAlarmPlayer::setSource(const QString& path, std::function<void(Status)> done)
 {
@@ -113,6 +127,10 @@ void QtAlarmPlayer::ring()
         emit ringFailed(m_loadError);
         return;
     }
+    if (!m_player) {
+        emit ringFailed(QStringLiteral("No sound file is chosen."));
+        return;
+    }
     m_player->stop();
     m_player->setPosition(0);
     m_player->play();
@@ -122,7 +140,7 @@ void QtAlarmPlayer::ring()
 void QtAlarmPlayer::stop()
 {
     m_ringWhenLoaded = false;
-    if (m_player->playbackState() != QMediaPlayer::StoppedState)
+    if (m_player && m_player->playbackState() != QMediaPlayer::StoppedState)
         m_player->stop();
     setRinging(false);
 }

@@ -35,6 +35,8 @@ private:
     QAudioOutput* m_output;
     QTimer* m_loadTimeout;
     QString m_source;
+    double m_volume = 1.0;
+    bool m_looping = true;
     bool m_loaded = false;
     QString m_loadError;
     std::function<void(Status)> m_pendingDone;

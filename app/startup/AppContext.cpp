@@ -19,9 +19,14 @@
 #include "shell/PageRegistry.h"
 
 #include <QThread>
+#include <QTimer>
 #include <QUuid>
 
 namespace velmo {
+
+namespace {
+constexpr int kAlarmPreparationDelayMs = 300;
+}
 
 Result<std::unique_ptr<AppContext>> AppContext::create(Options options)
 {
@@ -74,9 +79,16 @@ Result<std::unique_ptr<AppContext>> AppContext::create(Options options)
     ctx->m_alarmVolume = ctx->m_prefs->get(pref::volume, 1.0);
 
     // The alarm: volume, loop, then the chosen sound, or the shipped one when that cannot be loaded.
+    // Loading a sound starts the media backend, which takes a good part of a second: it happens just
+    // after the window is up. A time-up before then rings as soon as the sound is loaded.
     ctx->m_alarm = options.alarm ? std::move(options.alarm) : std::make_unique<QtAlarmPlayer>();
-    prepareAlarmPlayer(*ctx->m_alarm, ctx->m_alarmVolume, ctx->m_alarmPath,
-                       installDefaultAlarmSound(ctx->m_paths.dataDir));
+    ctx->m_alarm->setVolume(ctx->m_alarmVolume);
+    ctx->m_alarm->setLooping(true);
+    QTimer::singleShot(kAlarmPreparationDelayMs, ctx->m_alarm.get(),
+                       [alarm = ctx->m_alarm.get(), volume = ctx->m_alarmVolume, path = ctx->m_alarmPath,
+                        folder = ctx->m_paths.dataDir] {
+                           prepareAlarmPlayer(*alarm, volume, path, installDefaultAlarmSound(folder));
+                       });
 
     // Until the hub account's sign-in exists, the desk prices as an ordinary (not the special) account
     // and play makes no cloud writes.
