@@ -3,9 +3,15 @@
 // the collapsed panel), to PNG files. Runs offscreen over throw-away folders.
 
 #include "core/Clock.h"
+#include "core/TimeOfDay.h"
+#include "db/LocalDatabase.h"
+#include "db/Records.h"
 #include "notify/MessageArea.h"
 #include "notify/Messenger.h"
 #include "notify/Toast.h"
+#include "play/PlayOperations.h"
+#include "play/PlayRequests.h"
+#include "play/PlayServices.h"
 #include "prefs/PasswordEncoding.h"
 #include "prefs/Preferences.h"
 #include "shell/AdminPinGate.h"
@@ -16,6 +22,7 @@
 #include "shell/Routes.h"
 #include "startup/AppContext.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
@@ -108,6 +115,32 @@ std::unique_ptr<AppContext> makeContext(const QString& dir)
     return std::move(created).value();
 }
 
+// A lounge in the middle of an afternoon: consoles, four plays running, one paused, one finished.
+void addSampleDay(AppContext& ctx)
+{
+    const DateTime now = ctx.clock().now();
+    const QStringList names{QStringLiteral("PS5 - 1"), QStringLiteral("PS5 - 2"), QStringLiteral("PS4 - 1"),
+                            QStringLiteral("Xbox - 1"), QStringLiteral("PS5 - 3"), QStringLiteral("PS4 - 2")};
+    for (const QString& name : names) {
+        ConsoleCompanion c;
+        c.name = name;
+        c.addedDate = now;
+        c.status = QStringLiteral("Free");
+        c.consoleType = name.startsWith(QStringLiteral("PS4")) ? QStringLiteral("PS4") : QStringLiteral("PS5");
+        (void)ctx.db().insert(c);
+    }
+    const QStringList customers{QStringLiteral("Ama"), QStringLiteral("Guest"), QStringLiteral("Yaw"), QStringLiteral("Esi")};
+    for (int i = 0; i < customers.size(); ++i) {
+        StartPlayRequest r;
+        r.console = names[i];
+        r.customer = customers[i];
+        r.picked = timeofday::make(0, 20 + 25 * i);
+        r.multiplayer = i == 2;
+        r.micSupport = i == 3;
+        (void)ctx.play().ops().startPlay(r);
+    }
+}
+
 bool renderTheme(bool dark, const QString& folder)
 {
     QTemporaryDir dir;
@@ -120,6 +153,8 @@ bool renderTheme(bool dark, const QString& folder)
     prefs.set(pref::hubName, QStringLiteral("Velmo Lounge"));
     prefs.set(pref::newVersion, true);
     ctx->setOnline(true);
+    if (qEnvironmentVariableIsSet("VELMO_SCREENSHOT_SAMPLE_DAY"))
+        addSampleDay(*ctx);
     ctx->bookings().append(QVariantMap{{QStringLiteral("name"), QStringLiteral("Ama")},
                                        {QStringLiteral("console"), QStringLiteral("PS5 - 1")}});
     const QString theme = dark ? QStringLiteral("dark") : QStringLiteral("light");
@@ -139,6 +174,19 @@ bool renderTheme(bool dark, const QString& folder)
             navigator->push(route, Navigator::Transition::None);
         settle(60);
         ok &= save(&window, folder, route + QLatin1Char('-') + theme);
+    }
+
+    // The start-play dialog over the home screen.
+    navigator->popToBottom();
+    settle(60);
+    if (auto* add = window.findChild<QAbstractButton*>(QStringLiteral("addPlayButton"))) {
+        add->click();
+        settle(200);
+        ok &= save(&window, folder, QStringLiteral("StartPlay-") + theme);
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (auto* dialog = qobject_cast<QDialog*>(top); dialog && dialog->isVisible())
+                dialog->reject();
+        settle(60);
     }
 
     // The owner's gate, refusing a wrong PIN.
