@@ -47,7 +47,8 @@ AdminSettingsPage::AdminSettingsPage(AppContext& ctx, const AccountProvider* acc
     scroll->setObjectName(QStringLiteral("adminScroll"));
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    // The background picture shows through the rows.
+    scroll->viewport()->setAutoFillBackground(false);
     auto* column = new QWidget;
     auto* rows = new QVBoxLayout(column);
     auto* heading = new QLabel(QStringLiteral("Admin"), column);
@@ -87,6 +88,7 @@ AdminSettingsPage::AdminSettingsPage(AppContext& ctx, const AccountProvider* acc
     }
     rows->addStretch(1);
     scroll->setWidget(column);
+    column->setAutoFillBackground(false); // setWidget turned it on
     auto* stageLayout = new QVBoxLayout(stage);
     stageLayout->setContentsMargins(0, 0, 0, 0);
     stageLayout->addWidget(scroll);

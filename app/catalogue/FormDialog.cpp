@@ -44,7 +44,6 @@ QLineEdit* FormDialog::addSecretField(const QString& objectName, const QString& 
 {
     QLineEdit* field = addField(objectName, hint);
     field->setEchoMode(QLineEdit::Password);
-    field->setStyleSheet(QStringLiteral("QLineEdit { lineedit-password-character: 8226; }"));
     return field;
 }
 

@@ -1,10 +1,12 @@
 #include "MessageBar.h"
 
 #include "shell/Icons.h"
+#include "shell/ThemeStyle.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QTimer>
 #include <QToolButton>
 
@@ -15,15 +17,11 @@ MessageBar::MessageBar(const QString& text, bool dark, QWidget* parent)
 {
     setObjectName(QStringLiteral("messageBar"));
     setAccessibleName(text);
-    setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("#messageBar { background: %1; border-radius: 10px; border: 1px solid %2; }"
-                                 "#messageBar QLabel { color: %3; font-weight: 500; font-size: 10.5pt;"
-                                 " background: transparent; }"
-                                 "#messageBar QToolButton { border: none; border-radius: 6px; background: transparent; }"
-                                 "#messageBar QToolButton:hover { background: rgba(244,67,54,0.18); }")
-                      .arg(dark ? QStringLiteral("#2B2F36") : QStringLiteral("#323232"),
-                           dark ? QStringLiteral("#3A3F47") : QStringLiteral("#323232"),
-                           QStringLiteral("#F5F5F5")));
+    m_fill = dark ? QColor(0x2B, 0x2F, 0x36) : QColor(0x32, 0x32, 0x32);
+    m_edge = dark ? QColor(0x3A, 0x3F, 0x47) : QColor(0x32, 0x32, 0x32);
+    QPalette colors = palette();
+    colors.setColor(QPalette::WindowText, QColor(0xF5, 0xF5, 0xF5));
+    setPalette(colors);
 
     m_text->setObjectName(QStringLiteral("messageBarText"));
     m_text->setAlignment(Qt::AlignCenter);
@@ -47,6 +45,12 @@ MessageBar::MessageBar(const QString& text, bool dark, QWidget* parent)
     row->addWidget(m_close);
 
     QTimer::singleShot(kDisplayMs, this, &MessageBar::dismiss);
+}
+
+void MessageBar::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    paintRoundedPanel(painter, QRectF(rect()), 10, m_fill, m_edge);
 }
 
 QString MessageBar::text() const { return m_text->text(); }

@@ -26,8 +26,11 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
+    QColor m_fill;
+    QColor m_edge;
     QLabel* m_text;
     QToolButton* m_close;
     int m_pressY = -1;

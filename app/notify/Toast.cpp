@@ -1,9 +1,12 @@
 #include "Toast.h"
 
 #include "shell/Icons.h"
+#include "shell/ThemeStyle.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QPainterPath>
 #include <QProgressBar>
 #include <QToolButton>
@@ -75,16 +78,12 @@ Toast::Toast(ToastKind kind, const QString& text, bool dark, QWidget* parentWind
     const QColor accent = toastKindColor(kind);
     const QColor foreground = dark ? QColor(0xF5, 0xF5, 0xF5) : QColor(0x21, 0x21, 0x21);
     m_panel->setObjectName(QStringLiteral("toastPanel"));
-    m_panel->setAttribute(Qt::WA_StyledBackground);
-    m_panel->setStyleSheet(QStringLiteral("#toastPanel { background: %1; border-radius: %2px; border: 1px solid rgba(128,128,128,0.22); }"
-                                          "QLabel { color: %3; background: transparent; font-size: 10.5pt; }"
-                                          "QToolButton { border: none; border-radius: 6px; background: transparent; }"
-                                          "QToolButton:hover { background: rgba(128,128,128,0.25); }"
-                                          "QProgressBar { background: #F3F3F3; border: none; }"
-                                          "QProgressBar::chunk { background: %4; }")
-                               .arg(m_background.name())
-                               .arg(kRadius)
-                               .arg(foreground.name(), accent.name()));
+    m_panel->installEventFilter(this);
+    QPalette colors = m_panel->palette();
+    colors.setColor(QPalette::WindowText, foreground);
+    colors.setColor(QPalette::Base, QColor(0xF3, 0xF3, 0xF3)); // the progress bar's track
+    colors.setColor(QPalette::Highlight, accent);              // and what is left of it
+    m_panel->setPalette(colors);
 
     auto* icon = new QLabel(m_panel);
     icon->setObjectName(QStringLiteral("toastIcon"));
@@ -186,6 +185,15 @@ void Toast::updateMask()
     QPainterPath path;
     path.addRoundedRect(QRectF(m_panel->geometry()), kRadius, kRadius);
     setMask(QRegion(path.toFillPolygon().toPolygon()).intersected(visible));
+}
+
+bool Toast::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_panel && event->type() == QEvent::Paint) {
+        QPainter painter(m_panel);
+        paintRoundedPanel(painter, QRectF(m_panel->rect()), kRadius, m_background, QColor(128, 128, 128, 56));
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 } // namespace velmo

@@ -46,6 +46,8 @@ signals:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    // Paints the panel's rounded background.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void updateMask();

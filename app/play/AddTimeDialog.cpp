@@ -28,7 +28,6 @@ AddTimeDialog::AddTimeDialog(PlayServices& services, const RecordData& record, b
 
     m_pin->setObjectName(QStringLiteral("adminPinField"));
     m_pin->setEchoMode(QLineEdit::Password);
-    m_pin->setStyleSheet(QStringLiteral("lineedit-password-character: 8226;"));
     const bool pinStored = m_credentials.hasAdminPin();
     const QString hint = pinStored ? QStringLiteral("Enter Admin Password") : QStringLiteral("Admin Password Not Set");
     m_pin->setPlaceholderText(hint);

@@ -38,7 +38,6 @@ AttendantLoginDialog::AttendantLoginDialog(AppContext& ctx, QWidget* parent)
     m_password->setPlaceholderText(QStringLiteral("Enter Password"));
     m_password->setAccessibleName(QStringLiteral("Enter Password"));
     m_password->setEchoMode(QLineEdit::Password);
-    m_password->setStyleSheet(QStringLiteral("lineedit-password-character: 8226;"));
     body()->addWidget(m_password);
 
     QPushButton* logInButton = addButton(QStringLiteral("logInButton"), QStringLiteral("Log In"), true);

@@ -57,9 +57,11 @@ QPushButton* BarrierDialog::addButton(const QString& objectName, const QString& 
     button->setAutoDefault(false);
     button->setDefault(false);
     button->setFlat(true);
-    // The theme's style sheet sets the fonts, so the weight goes through a style sheet too.
-    if (bold)
-        button->setStyleSheet(QStringLiteral("font-weight: bold;"));
+    if (bold) {
+        QFont font = button->font();
+        font.setBold(true);
+        button->setFont(font);
+    }
     m_buttons->addWidget(button);
     return button;
 }

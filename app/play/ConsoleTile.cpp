@@ -56,7 +56,6 @@ ConsoleTile::ConsoleTile(PlayServices& services, CountdownTicker& ticker, QNetwo
     setProperty("card", true);
     setProperty("recordId", record.id);
     setFixedWidth(kTileWidth);
-    setAutoFillBackground(true);
 
     m_photo->setObjectName(QStringLiteral("customerPhoto"));
     m_photo->setAlignment(Qt::AlignHCenter | Qt::AlignBottom);

@@ -71,7 +71,6 @@ HomeScreen::HomeScreen(PlayServices& services, QWidget* parent)
     scroll->setWidget(m_tileHost);
     scroll->viewport()->setAutoFillBackground(false);
     m_tileHost->setAutoFillBackground(false);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea, #tileHost { background: transparent; }"));
     m_flow->setContentsMargins(0, 0, 0, 96); // room for the add button under the last row
 
     m_stack->addWidget(busyHolder);
@@ -89,8 +88,7 @@ HomeScreen::HomeScreen(PlayServices& services, QWidget* parent)
     m_add->setIcon(icons::icon(u"play-add", theme.onPrimary(), 28));
     m_add->setIconSize(QSize(28, 28));
     m_add->setFixedSize(60, 60);
-    m_add->setStyleSheet(QStringLiteral("QToolButton { background: %1; border: none; border-radius: 30px; }")
-                             .arg(theme.primary().name()));
+    m_add->setProperty("fab", true);
     connect(m_add, &QToolButton::clicked, this, &HomeScreen::openStartPlay);
 
     readBackground();

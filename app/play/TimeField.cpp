@@ -19,7 +19,7 @@ TimeField::TimeField(DateTime value, TimeMode mode, QWidget* parent) : QPushButt
     setProperty("outlined", true);
     setIcon(icons::icon(u"play-clock", palette().color(QPalette::ButtonText), 20));
     setMinimumHeight(52);
-    setStyleSheet(QStringLiteral("text-align: left; padding: 6px 12px;"));
+    setProperty("textAlign", QStringLiteral("left"));
     connect(this, &QPushButton::clicked, this, &TimeField::openPicker);
     refresh();
 }

@@ -35,7 +35,6 @@ UnpauseDialog::UnpauseDialog(PlayServices& services, const RecordData& record, Q
         m_password->setPlaceholderText(QStringLiteral("Enter Password"));
         m_password->setAccessibleName(QStringLiteral("Enter Password"));
         m_password->setEchoMode(QLineEdit::Password);
-        m_password->setStyleSheet(QStringLiteral("lineedit-password-character: 8226;"));
         body()->addWidget(m_password);
         connect(m_password, &QLineEdit::returnPressed, this, [this] { unpause(false); });
     }

@@ -2,8 +2,10 @@
 
 #include "ConnectivityCheck.h"
 #include "Icons.h"
+#include "ThemeStyle.h"
 #include "startup/AppContext.h"
 
+#include <QPainter>
 #include <QPointer>
 #include <QTimer>
 
@@ -50,13 +52,18 @@ void OnlineIndicator::rebuild()
     setPixmap(icons::pixmap(m_shownOnline ? u"online" : u"offline", color, 22, devicePixelRatioF()));
     setToolTip(text);
     setAccessibleName(text);
-    QColor chip = color;
-    chip.setAlpha(36);
-    setStyleSheet(QStringLiteral("#onlineIndicator { background: rgba(%1, %2, %3, %4); border-radius: 20px; }")
-                      .arg(chip.red())
-                      .arg(chip.green())
-                      .arg(chip.blue())
-                      .arg(chip.alpha()));
+    m_chip = color;
+    m_chip.setAlpha(36);
+    update();
+}
+
+void OnlineIndicator::paintEvent(QPaintEvent* event)
+{
+    {
+        QPainter painter(this);
+        paintRoundedPanel(painter, QRectF(rect()), height() / 2.0, m_chip, Qt::transparent);
+    }
+    QLabel::paintEvent(event);
 }
 
 } // namespace velmo

@@ -26,11 +26,15 @@ public slots:
     // doubled.
     void checkNow();
 
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
 private:
     void rebuild();
 
     AppContext& m_ctx;
     QTimer* m_timer;
+    QColor m_chip;
     bool m_shownOnline = false;
     bool m_checking = false;
 };

@@ -9,6 +9,7 @@
 #include "startup/AppContext.h"
 
 #include <QLabel>
+#include <QPainter>
 #include <QRandomGenerator>
 #include <QVBoxLayout>
 
@@ -67,8 +68,9 @@ void SidePanel::rebuild()
 
     const int width = m_collapsed ? kCollapsedWidth : kExpandedWidth;
     setFixedWidth(width);
-    setStyleSheet(QStringLiteral("#sidePanel { background: %1; border-right: 1px solid %2; }")
-                      .arg(theme.surface().name(), theme.border().name()));
+    m_background = theme.surface();
+    m_edge = theme.border();
+    update();
 
     auto* column = new QVBoxLayout(m_body);
     column->setContentsMargins(12, 16, 12, 16);
@@ -143,6 +145,14 @@ void SidePanel::select(int index)
         else
             navigator->replace(e->route);
     }
+}
+
+void SidePanel::paintEvent(QPaintEvent* event)
+{
+    QFrame::paintEvent(event);
+    QPainter painter(this);
+    painter.fillRect(rect().adjusted(0, 0, -1, 0), m_background);
+    painter.fillRect(QRect(width() - 1, 0, 1, height()), m_edge);
 }
 
 } // namespace velmo

@@ -31,6 +31,9 @@ public:
     // What selecting an entry does.
     void select(int index);
 
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
 private:
     void refresh(bool reloadSize);
     void rebuild();
@@ -43,6 +46,8 @@ private:
     QWidget* m_body = nullptr;
     QHash<int, NavButton*> m_buttons;
     NavButton::Colors m_colors;
+    QColor m_background;
+    QColor m_edge;
 };
 
 } // namespace velmo

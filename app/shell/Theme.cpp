@@ -1,5 +1,6 @@
 #include "Theme.h"
 
+#include "ThemeStyle.h"
 #include "prefs/Preferences.h"
 
 #include <QApplication>
@@ -7,10 +8,7 @@
 
 namespace velmo {
 namespace {
-QString rgba(const QColor& c)
-{
-    return QStringLiteral("rgba(%1, %2, %3, %4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alpha());
-}
+constexpr qreal kFontPointSize = 10.5;
 QColor withAlpha(QColor c, int alpha)
 {
     c.setAlpha(alpha);
@@ -105,63 +103,20 @@ QPalette Theme::palette() const
     return p;
 }
 
-QString Theme::styleSheet() const
-{
-    const QString primaryText = rgba(primary());
-    const QString primarySoft = rgba(withAlpha(primary(), qMin(primary().alpha(), 46)));
-    return QStringLiteral(R"(
-QWidget { font-size: 10.5pt; }
-QMainWindow, QDialog { background: %1; }
-QWidget[page="true"] { background: %1; }
-QToolTip { background: %3; color: %5; border: 1px solid %4; padding: 6px 8px; border-radius: 6px; }
-QLabel { color: %5; background: transparent; }
-QLabel[role="title"] { font-size: 20pt; font-weight: 600; }
-QLabel[role="subtitle"] { font-size: 12pt; color: %6; }
-QLabel[role="muted"] { color: %6; }
-QLabel[role="dialogTitle"] { font-size: 14pt; font-weight: 600; }
-QLineEdit { background: %3; color: %5; border: 1px solid %4; border-radius: 8px; padding: 9px 12px;
-            selection-background-color: %7; selection-color: %8; }
-QLineEdit:focus { border: 1px solid %7; }
-QLineEdit:disabled { color: %6; background: %2; }
-QLineEdit { lineedit-password-character: 8226; }
-QPushButton { background: %3; color: %5; border: 1px solid %4; border-radius: 8px; padding: 9px 20px;
-              min-width: 72px; font-weight: 500; }
-QPushButton:hover { border-color: %6; }
-QPushButton:pressed { background: %4; }
-QPushButton:disabled { color: %6; background: %2; border-color: %2; }
-QPushButton[primary="true"] { background: %7; color: %8; border: 1px solid %7; }
-QPushButton[primary="true"]:hover { border-color: %5; }
-QPushButton[primary="true"]:disabled { background: %9; color: %6; border-color: %9; }
-QFrame[card="true"] { background: %2; border: 1px solid %4; border-radius: 14px; }
-QTableView, QListView, QTreeView { background: %2; alternate-background-color: %3; color: %5;
-    border: 1px solid %4; border-radius: 10px; gridline-color: %4;
-    selection-background-color: %9; selection-color: %5; }
-QHeaderView::section { background: %3; color: %6; border: none; border-bottom: 1px solid %4;
-    border-right: 1px solid %4; padding: 8px 10px; font-weight: 600; }
-QTableCornerButton::section { background: %3; border: none; }
-QToolButton { background: transparent; color: %5; border: 1px solid transparent; border-radius: 8px; padding: 6px; }
-QToolButton:hover { background: %3; border-color: %4; }
-QComboBox { background: %3; color: %5; border: 1px solid %4; border-radius: 8px; padding: 8px 12px; }
-QComboBox:focus { border-color: %7; }
-QComboBox QAbstractItemView { background: %2; color: %5; border: 1px solid %4;
-    selection-background-color: %9; selection-color: %5; }
-QCheckBox { color: %5; spacing: 8px; }
-QMenu { background: %2; color: %5; border: 1px solid %4; padding: 4px; }
-QMenu::item:selected { background: %9; }
-QScrollBar:vertical { background: transparent; width: 10px; margin: 2px; }
-QScrollBar::handle:vertical { background: %4; border-radius: 4px; min-height: 24px; }
-QScrollBar::add-line, QScrollBar::sub-line { height: 0; width: 0; }
-)")
-        .arg(background().name(), surface().name(), surfaceRaised().name(), border().name(), text().name(),
-             mutedText().name(), primaryText, onPrimary().name(), primarySoft);
-}
-
 void Theme::applyTo(QWidget* window) const
 {
     // The program has one window; dialogs and pickers opened without a parent follow it too.
+    // Changing the style re-polishes every widget: skip it when the look is already this one.
+    const auto* current = qobject_cast<const ThemeStyle*>(QApplication::style());
+    if (!current || !(current->theme() == *this))
+        QApplication::setStyle(new ThemeStyle(*this));
     QApplication::setPalette(palette());
+    QFont font = QApplication::font();
+    if (font.pointSizeF() != kFontPointSize) {
+        font.setPointSizeF(kFontPointSize);
+        QApplication::setFont(font);
+    }
     window->setPalette(palette());
-    window->setStyleSheet(styleSheet());
 }
 
 } // namespace velmo

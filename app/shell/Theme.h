@@ -25,10 +25,12 @@ struct Swatch {
 
     static Swatch lightGreen();
     static Swatch single(const QColor& color);
+
+    bool operator==(const Swatch&) const = default;
 };
 
 // The look of the whole program: dark or light, with the primary colour from the swatch. Turns
-// them into a palette and one style sheet for the main window and everything opened from it.
+// them into a palette and the style that paints the main window and everything opened from it.
 class Theme {
 public:
     Theme(bool dark, Swatch swatch);
@@ -53,8 +55,11 @@ public:
     QColor mutedText() const;
 
     QPalette palette() const;
-    QString styleSheet() const;
+    // Makes this the look of the program: the application's style, palette and font, and the
+    // palette of `window`.
     void applyTo(QWidget* window) const;
+
+    bool operator==(const Theme&) const = default;
 
 private:
     bool m_dark;
