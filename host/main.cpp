@@ -8,17 +8,26 @@
 namespace {
 
 // Quits once the window has been painted: measures how long the program takes to show itself.
+// Watches every widget of the window, since the window itself may be wholly covered by its pages
+// and never get a paint event of its own; the quit runs after the whole first frame is drawn.
 class FirstPaintExit : public QObject {
 public:
-    using QObject::QObject;
+    explicit FirstPaintExit(QWidget* window) : QObject(window), m_window(window) {}
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() == QEvent::Paint)
+        if (!m_seen && event->type() == QEvent::Paint && watched->isWidgetType() &&
+            static_cast<QWidget*>(watched)->window() == m_window) {
+            m_seen = true;
             QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+        }
         return QObject::eventFilter(watched, event);
     }
+
+private:
+    QWidget* m_window;
+    bool m_seen = false;
 };
 
 } // namespace
@@ -40,7 +49,7 @@ int main(int argc, char* argv[])
 
     velmo::MainAppWindow window;
     if (parser.isSet(exitAfterPaint))
-        window.installEventFilter(new FirstPaintExit(&window));
+        qApp->installEventFilter(new FirstPaintExit(&window));
     // The window's frame is set before the first page goes in, so the page does not resize it.
     const QRect frame = window.geometry();
     auto context = velmo::runEntry(window);
