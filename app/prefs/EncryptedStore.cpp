@@ -1,13 +1,9 @@
 #include "EncryptedStore.h"
 
+#include "CipherModule.h"
 #include "Preferences.h"
 
 #include <QByteArray>
-
-#include <openssl/evp.h>
-#include <openssl/rand.h>
-
-#include <memory>
 
 namespace velmo {
 namespace {
@@ -15,36 +11,9 @@ namespace {
 constexpr int kKeyBytes = 32;
 constexpr int kBlock = 16;
 
-QByteArray randomBytes(int n)
+QString cipherUnavailable(const QString& why)
 {
-    QByteArray bytes(n, Qt::Uninitialized);
-    if (RAND_bytes(reinterpret_cast<unsigned char*>(bytes.data()), n) != 1)
-        qFatal("No secure random source is available");
-    return bytes;
-}
-
-// AES-256-CTR over `input`; encryption and decryption are the same operation.
-std::optional<QByteArray> ctr(const QByteArray& key, const QByteArray& iv, const QByteArray& input)
-{
-    if (key.size() != kKeyBytes || iv.size() != kBlock)
-        return std::nullopt;
-    std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)> ctx(EVP_CIPHER_CTX_new(), EVP_CIPHER_CTX_free);
-    const auto* k = reinterpret_cast<const unsigned char*>(key.constData());
-    const auto* v = reinterpret_cast<const unsigned char*>(iv.constData());
-    if (!ctx || EVP_EncryptInit_ex(ctx.get(), EVP_aes_256_ctr(), nullptr, k, v) != 1)
-        return std::nullopt;
-    QByteArray out(input.size() + kBlock, Qt::Uninitialized);
-    int len = 0;
-    int total = 0;
-    if (EVP_EncryptUpdate(ctx.get(), reinterpret_cast<unsigned char*>(out.data()), &len,
-                          reinterpret_cast<const unsigned char*>(input.constData()), int(input.size()))
-        != 1)
-        return std::nullopt;
-    total = len;
-    if (EVP_EncryptFinal_ex(ctx.get(), reinterpret_cast<unsigned char*>(out.data()) + total, &len) != 1)
-        return std::nullopt;
-    out.resize(total + len);
-    return out;
+    return QStringLiteral("The cipher module cannot be loaded: %1").arg(why);
 }
 
 QByteArray pad(QByteArray data)
@@ -72,8 +41,8 @@ std::optional<QByteArray> unpad(QByteArray data)
 
 std::optional<QByteArray> strictBase64(const QString& text)
 {
-    const auto decoded =
-        QByteArray::fromBase64Encoding(text.toLatin1(), QByteArray::Base64Encoding | QByteArray::AbortOnBase64DecodingErrors);
+    const auto decoded = QByteArray::fromBase64Encoding(
+        text.toLatin1(), QByteArray::Base64Encoding | QByteArray::AbortOnBase64DecodingErrors);
     if (!decoded)
         return std::nullopt;
     return *decoded;
@@ -81,25 +50,59 @@ std::optional<QByteArray> strictBase64(const QString& text)
 
 } // namespace
 
+EncryptedStore::EncryptedStore(Preferences& prefs, const QString& cipherModule)
+    : m_prefs(prefs), m_cipher(cipherModule.isEmpty() ? QString::fromLatin1(kCipherModuleFile) : cipherModule)
+{
+}
+
+Result<QByteArray> EncryptedStore::randomBytes(int n) const
+{
+    auto* random = m_cipher.resolve<decltype(velmo_secure_random)>(kSecureRandomSymbol);
+    if (!random)
+        return Result<QByteArray>::failure(cipherUnavailable(m_cipher.error()));
+    QByteArray bytes(n, Qt::Uninitialized);
+    if (random(reinterpret_cast<unsigned char*>(bytes.data()), n) != 1)
+        return Result<QByteArray>::failure(QStringLiteral("No secure random source is available."));
+    return bytes;
+}
+
+// AES-256-CTR over `input`; encryption and decryption are the same operation.
+Result<QByteArray> EncryptedStore::ctr(const QByteArray& key, const QByteArray& iv, const QByteArray& input) const
+{
+    auto* cipher = m_cipher.resolve<decltype(velmo_aes256_ctr)>(kAes256CtrSymbol);
+    if (!cipher)
+        return Result<QByteArray>::failure(cipherUnavailable(m_cipher.error()));
+    if (key.size() != kKeyBytes || iv.size() != kBlock)
+        return Result<QByteArray>::failure(QStringLiteral("The key or the vector has the wrong length."));
+    QByteArray out(input.size(), Qt::Uninitialized);
+    if (cipher(reinterpret_cast<const unsigned char*>(key.constData()),
+            reinterpret_cast<const unsigned char*>(iv.constData()),
+            reinterpret_cast<const unsigned char*>(input.constData()), int(input.size()),
+            reinterpret_cast<unsigned char*>(out.data()))
+        != 1)
+        return Result<QByteArray>::failure(QStringLiteral("The cipher failed."));
+    return out;
+}
+
 bool EncryptedStore::setText(const QString& key, const QString& value)
 {
     if (value.isEmpty())
         return false;
-    QByteArray aesKey;
-    if (const auto stored = m_prefs.get(pref::randomKey)) {
-        aesKey = strictBase64(*stored).value_or(QByteArray());
-    } else {
-        aesKey = randomBytes(kKeyBytes);
-        m_prefs.set(pref::randomKey, QString::fromLatin1(aesKey.toBase64()));
-    }
-    const QByteArray iv = randomBytes(kBlock);
-    const auto cipher = ctr(aesKey, iv, pad(value.toUtf8()));
+    // Nothing is stored unless every step succeeds (a new key included).
+    const auto stored = m_prefs.get(pref::randomKey);
+    const Result<QByteArray> aesKey = stored ? strictBase64(*stored).value_or(QByteArray()) : randomBytes(kKeyBytes);
+    const Result<QByteArray> iv = randomBytes(kBlock);
+    if (!aesKey || !iv)
+        return false;
+    const auto cipher = ctr(*aesKey, *iv, pad(value.toUtf8()));
     if (!cipher)
         return false;
     const QString cipherText = QString::fromLatin1(cipher->toBase64());
 
+    if (!stored)
+        m_prefs.set(pref::randomKey, QString::fromLatin1(aesKey->toBase64()));
     QStringList vectors = m_prefs.get(pref::randomKeyList, QStringList());
-    vectors << QString::fromLatin1(iv.toBase64());
+    vectors << QString::fromLatin1(iv->toBase64());
     m_prefs.set(pref::randomKeyList, vectors);
     m_prefs.setValue(cipherText, PrefValue(QString::number(vectors.size() - 1)));
     m_prefs.setValue(key, PrefValue(cipherText));
@@ -125,7 +128,10 @@ Result<QString> EncryptedStore::getText(const QString& key) const
     if (!iv || !cipher)
         return Result<QString>::failure(QStringLiteral("The encrypted entry \"%1\" cannot be read.").arg(key));
     const auto plain = ctr(*aesKey, *iv, *cipher);
-    const auto unpadded = plain ? unpad(*plain) : std::nullopt;
+    if (!plain)
+        return Result<QString>::failure(
+            QStringLiteral("The encrypted entry \"%1\" cannot be read. %2").arg(key, plain.error()));
+    const auto unpadded = unpad(*plain);
     if (!unpadded)
         return Result<QString>::failure(QStringLiteral("The encrypted entry \"%1\" cannot be read.").arg(key));
     return QString::fromUtf8(*unpadded);

@@ -2,6 +2,7 @@
 #include "prefs/FirstRunDefaults.h"
 #include "prefs/PasswordEncoding.h"
 #include "prefs/Preferences.h"
+#include "support/LoadedLibraries.h"
 
 #include <QDir>
 #include <QFile>
@@ -17,6 +18,21 @@ class TestPrefs : public QObject {
 
 private slots:
     void init() { QFile::remove(path()); }
+
+    // OpenSSL is loaded with the first encryption or decryption, not with the store: runs first,
+    // while nothing else in this process has used the store.
+    void theCipherIsLoadedAtFirstUse()
+    {
+        const QString crypto = QStringLiteral("libcrypto.so");
+        QVERIFY(!test::isLibraryLoaded(crypto));
+        Preferences prefs(path());
+        prefs.load();
+        EncryptedStore enc(prefs);
+        QCOMPARE(enc.getText(QStringLiteral("timer")).value(), QString()); // nothing stored: nothing to decrypt
+        QVERIFY(!test::isLibraryLoaded(crypto));
+        QVERIFY(enc.setText(QStringLiteral("timer"), QStringLiteral("Kofi")));
+        QVERIFY(test::isLibraryLoaded(crypto));
+    }
 
     void firstRunDefaultsAndRestart()
     {
@@ -91,6 +107,56 @@ private slots:
         // A damaged entry is a failure, not garbage.
         prefs.setValue(QStringLiteral("timer"), QStringLiteral("bm90IGEgY2lwaGVy"));
         QVERIFY(!enc.getText(QStringLiteral("timer")).ok());
+    }
+
+    // Entries as earlier installations wrote them (one key, a vector per write, the vector's index
+    // under the cipher text) read back exactly; the stored forms never change.
+    void storedFormsOfEarlierInstallationsAreRead_data()
+    {
+        QTest::addColumn<QString>("cipher");
+        QTest::addColumn<int>("index");
+        QTest::addColumn<QString>("plain");
+        QTest::newRow("short") << "xzRvuOq5IXbAdyoUKfDNbA==" << 0 << "Kofi";
+        QTest::newRow("one whole block") << "yJb37QKOneNNNM6IZra0yW8ogRYbO9mcrIPEXgz0Bx0=" << 1 << "exactly sixteen!";
+        QTest::newRow("not ascii") << "2G2yNka3/nKXm/R94fMGhQ==" << 2 << "José é €";
+    }
+    void storedFormsOfEarlierInstallationsAreRead()
+    {
+        QFETCH(QString, cipher);
+        QFETCH(int, index);
+        QFETCH(QString, plain);
+        Preferences prefs(path());
+        prefs.load();
+        prefs.set(pref::randomKey, QStringLiteral("E6yGDbu7dZcJMp6XDsQFziZ90N4y7PmTD+xoLiK3ON8="));
+        prefs.set(pref::randomKeyList, QStringList{QStringLiteral("vN2LipxgyuJeeIk70lLNsg=="),
+                                                   QStringLiteral("dP6/2P0bJGtlnn2pAsZHVw=="),
+                                                   QStringLiteral("46RoZfYI6D5GEznQqcw6YQ==")});
+        prefs.setValue(cipher, PrefValue(QString::number(index)));
+        prefs.setValue(QStringLiteral("timer"), PrefValue(cipher));
+        EncryptedStore enc(prefs);
+        QCOMPARE(enc.getText(QStringLiteral("timer")).value(), plain);
+    }
+
+    // Without the cipher module nothing is written and reads fail with the reason; nothing crashes.
+    void aMissingCipherModuleIsReported()
+    {
+        const QString module = m_dir.filePath(QStringLiteral("libvelmo-cipher.so"));
+        Preferences prefs(path());
+        prefs.load();
+        EncryptedStore enc(prefs, module);
+        QVERIFY(!enc.setText(QStringLiteral("timer"), QStringLiteral("Kofi")));
+        QVERIFY(!prefs.contains(QStringLiteral("timer")));
+        QVERIFY(!prefs.get(pref::randomKey));
+        QVERIFY(!prefs.get(pref::randomKeyList));
+        EncryptedStore working(prefs);
+        QVERIFY(working.setText(QStringLiteral("timer"), QStringLiteral("Kofi")));
+        QCOMPARE(working.getText(QStringLiteral("timer")).value(), QStringLiteral("Kofi"));
+        const Result<QString> read = enc.getText(QStringLiteral("timer"));
+        QVERIFY(!read.ok());
+        QVERIFY2(read.error().contains(QStringLiteral("cipher module cannot be loaded")), qPrintable(read.error()));
+        QVERIFY2(read.error().contains(module), qPrintable(read.error()));
+        QVERIFY(!enc.setText(QStringLiteral("timer"), QStringLiteral("Ama")));
+        QCOMPARE(working.getText(QStringLiteral("timer")).value(), QStringLiteral("Kofi"));
     }
 
     void passwordCheck_data()
