@@ -4,6 +4,7 @@
 #include "core/Clock.h"
 #include "db/LocalDatabase.h"
 #include "db/Seeding.h"
+#include "media/DeferredAlarmPlayer.h"
 #include "prefs/EncryptedStore.h"
 #include "prefs/FirstRunDefaults.h"
 #include "notify/DBusDesktopNotifier.h"
@@ -11,7 +12,6 @@
 #include "play/PlayCloud.h"
 #include "play/PlayScreens.h"
 #include "play/PlayServices.h"
-#include "play/QtAlarmPlayer.h"
 #include "prefs/Preferences.h"
 #include "shell/AppPages.h"
 #include "shell/AppRoot.h"
@@ -79,9 +79,10 @@ Result<std::unique_ptr<AppContext>> AppContext::create(Options options)
     ctx->m_alarmVolume = ctx->m_prefs->get(pref::volume, 1.0);
 
     // The alarm: volume, loop, then the chosen sound, or the shipped one when that cannot be loaded.
-    // Loading a sound starts the media backend, which takes a good part of a second: it happens just
-    // after the window is up. A time-up before then rings as soon as the sound is loaded.
-    ctx->m_alarm = options.alarm ? std::move(options.alarm) : std::make_unique<QtAlarmPlayer>();
+    // Loading a sound loads the media module and starts the media backend, which takes a good part
+    // of a second: it happens just after the window is up. A time-up before then rings as soon as
+    // the sound is loaded.
+    ctx->m_alarm = options.alarm ? std::move(options.alarm) : std::make_unique<DeferredAlarmPlayer>();
     ctx->m_alarm->setVolume(ctx->m_alarmVolume);
     ctx->m_alarm->setLooping(true);
     QTimer::singleShot(kAlarmPreparationDelayMs, ctx->m_alarm.get(),

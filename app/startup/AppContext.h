@@ -47,7 +47,7 @@ public:
         bool seedInBackground = true;  // tests may seed on the calling thread
         std::unique_ptr<DesktopNotifier> notifier;        // the session bus notifier when null
         std::unique_ptr<ConnectivityCheck> connectivity; // an HTTP check of the cloud when null
-        std::unique_ptr<AlarmPlayer> alarm;               // the Qt Multimedia player when null
+        std::unique_ptr<AlarmPlayer> alarm;               // the media module's player when null
         std::unique_ptr<AccountProvider> account;         // the desk's local account when null
         std::unique_ptr<PlayCloud> playCloud;             // no cloud writes when null
     };

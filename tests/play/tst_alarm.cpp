@@ -1,4 +1,5 @@
-#include "play/QtAlarmPlayer.h"
+#include "media/DeferredAlarmPlayer.h"
+#include "support/LoadedLibraries.h"
 
 #include <QFile>
 #include <QSignalSpy>
@@ -7,18 +8,35 @@
 
 using namespace velmo;
 
-// The alarm player against the real media backend (GStreamer falls back to a null sink without an
-// audio device), with the shipped sound.
+// The program's alarm player with the real media module (Qt Multimedia; GStreamer falls back to a
+// null sink without an audio device) and the shipped sound, and without a usable module.
 class TestAlarm : public QObject {
     Q_OBJECT
     QTemporaryDir m_dir;
 
 private slots:
+    // Qt Multimedia (and the media framework it brings) is loaded with the first sound, not before:
+    // runs first, while nothing else in this process has asked for a sound.
+    void theMediaModuleIsLoadedWithTheFirstSound()
+    {
+        const QString multimedia = QStringLiteral("libQt6Multimedia.so");
+        QVERIFY(!test::isLibraryLoaded(multimedia));
+        DeferredAlarmPlayer player;
+        player.setVolume(0.0);
+        player.setLooping(true);
+        player.stop();
+        QVERIFY(!test::isLibraryLoaded(multimedia));
+        QVERIFY(!test::isLibraryLoaded(QStringLiteral("libvelmo-media.so")));
+        player.setSource(installDefaultAlarmSound(m_dir.path()));
+        QVERIFY(test::isLibraryLoaded(QStringLiteral("libvelmo-media.so")));
+        QVERIFY(test::isLibraryLoaded(multimedia));
+    }
+
     void shippedSoundLoadsRingsAndStops()
     {
         const QString sound = installDefaultAlarmSound(m_dir.path());
         QVERIFY(QFile::exists(sound));
-        QtAlarmPlayer player;
+        DeferredAlarmPlayer player;
         player.setVolume(0.0);
         player.setLooping(true);
         std::optional<Status> loaded;
@@ -57,7 +75,7 @@ private slots:
             f.write("these are not sounds\n");
         }
         const QString fallback = installDefaultAlarmSound(m_dir.path());
-        QtAlarmPlayer player;
+        DeferredAlarmPlayer player;
         prepareAlarmPlayer(player, 0.0, chosen, fallback);
         QTRY_COMPARE_WITH_TIMEOUT(player.source(), fallback, 6000);
         QCOMPARE(player.volume(), 0.0);
@@ -72,11 +90,81 @@ private slots:
 
     void ringingAMissingSourceReportsIt()
     {
-        QtAlarmPlayer player;
+        DeferredAlarmPlayer player;
         QSignalSpy failed(&player, &AlarmPlayer::ringFailed);
         player.setSource(m_dir.filePath(QStringLiteral("gone.mp3")));
         player.ring();
         QCOMPARE(failed.count(), 1);
+        QVERIFY(!player.isRinging());
+    }
+
+    // Start-up sets the sound a moment after the window is up; a time-up before then rings with it,
+    // also when the chosen sound fails and the default one is taken.
+    void aRingBeforeTheFirstSoundRingsWithIt_data()
+    {
+        QTest::addColumn<QString>("chosen");
+        QTest::newRow("the chosen sound") << QString();
+        QTest::newRow("the default after a missing one") << m_dir.filePath(QStringLiteral("gone.mp3"));
+    }
+    void aRingBeforeTheFirstSoundRingsWithIt()
+    {
+        QFETCH(QString, chosen);
+        const QString sound = installDefaultAlarmSound(m_dir.path());
+        DeferredAlarmPlayer player;
+        QSignalSpy failed(&player, &AlarmPlayer::ringFailed);
+        QSignalSpy ringing(&player, &AlarmPlayer::ringingChanged);
+        player.ring();
+        QVERIFY(player.isRinging());
+        prepareAlarmPlayer(player, 0.0, chosen.isEmpty() ? sound : chosen, sound);
+        QCOMPARE(player.source(), sound);
+        QTest::qWait(1000); // the sound loads and plays
+        QVERIFY(player.isRinging());
+        QCOMPARE(failed.count(), 0);
+        player.stop();
+        QVERIFY(!player.isRinging());
+        QCOMPARE(ringing.count(), 2);
+        QCOMPARE(ringing.at(0).at(0).toBool(), true);
+        QCOMPARE(ringing.at(1).at(0).toBool(), false);
+    }
+
+    // Without a usable media module nothing rings and every attempt says why; nothing crashes.
+    void anUnusableMediaModuleIsReported_data()
+    {
+        QTest::addColumn<QString>("module");
+        QTest::addColumn<QByteArray>("content"); // written to `module` when not empty
+        QTest::newRow("missing") << m_dir.filePath(QStringLiteral("libvelmo-media.so")) << QByteArray();
+        QTest::newRow("not a library") << m_dir.filePath(QStringLiteral("notes.so")) << QByteArray("not a library\n");
+        // A real library without the player's entry: the cipher module beside the program's.
+        QTest::newRow("no entry")
+            << QDir(LoadableModule::libraryFolder()).filePath(QStringLiteral("libvelmo-cipher.so")) << QByteArray();
+    }
+    void anUnusableMediaModuleIsReported()
+    {
+        QFETCH(QString, module);
+        QFETCH(QByteArray, content);
+        if (!content.isEmpty()) {
+            QFile f(module);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(content);
+        }
+        const QString sound = installDefaultAlarmSound(m_dir.path());
+        DeferredAlarmPlayer player(module);
+        QSignalSpy failed(&player, &AlarmPlayer::ringFailed);
+        std::optional<Status> loaded;
+        player.setSource(sound, [&](Status s) { loaded = s; });
+        QVERIFY(loaded && !loaded->ok());
+        QVERIFY2(
+            loaded->error().startsWith(QStringLiteral("The sound player cannot start: ")), qPrintable(loaded->error()));
+        QVERIFY2(loaded->error().contains(QFileInfo(module).fileName()), qPrintable(loaded->error()));
+
+        player.ring();
+        QCOMPARE(failed.count(), 1);
+        QCOMPARE(failed.at(0).at(0).toString(), loaded->error());
+        QVERIFY(!player.isRinging());
+
+        prepareAlarmPlayer(player, 0.5, sound, sound); // the fallback fails the same way
+        QCOMPARE(player.volume(), 0.5);
+        player.stop();
         QVERIFY(!player.isRinging());
     }
 };

@@ -1,8 +1,6 @@
 #include "QtAlarmPlayer.h"
 
 #include <QAudioOutput>
-#include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QMediaPlayer>
 #include <QTimer>
@@ -20,7 +18,7 @@ QtAlarmPlayer::QtAlarmPlayer(QObject* parent)
     // second, which the window should not wait for.
     m_loadTimeout->setSingleShot(true);
     connect(m_loadTimeout, &QTimer::timeout, this,
-            [this] { finishLoad(Status::failure(QStringLiteral("The sound file took too long to load."))); });
+        [this] { finishLoad(Status::failure(QStringLiteral("The sound file took too long to load."))); });
 }
 
 // Each source gets a player of its own: the backend reports the outcome of an earlier source late,
@@ -69,7 +67,10 @@ void QtAlarmPlayer::setVolume(double volume)
         m_output->setVolume(float(m_volume));
 }
 
-double QtAlarmPlayer::volume() const { return m_volume; }
+double QtAlarmPlayer::volume() const
+{
+    return m_volume;
+}
 
 void QtAlarmPlayer::setLooping(bool loop)
 {
@@ -151,30 +152,6 @@ void QtAlarmPlayer::setRinging(bool ringing)
         return;
     m_ringing = ringing;
     emit ringingChanged(ringing);
-}
-
-void prepareAlarmPlayer(AlarmPlayer& player, double volume, const QString& chosenPath, const QString& defaultPath)
-{
-    player.setVolume(volume);
-    player.setLooping(true);
-    QPointer<AlarmPlayer> guard(&player);
-    player.setSource(chosenPath, [guard, defaultPath](Status outcome) {
-        if (!outcome && guard)
-            guard->setSource(defaultPath); // its own failure is not reported
-    });
-}
-
-QString installDefaultAlarmSound(const QString& folder)
-{
-    const QString target = QDir(folder).filePath(QStringLiteral("defaultAlarm.mp3"));
-    QFile resource(QStringLiteral(":/audio/defaultAlarm.mp3"));
-    if (QFileInfo(target).size() != resource.size()) {
-        QDir().mkpath(folder);
-        QFile::remove(target);
-        resource.copy(target);
-        QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
-    }
-    return target;
 }
 
 } // namespace velmo

@@ -1,8 +1,6 @@
 #pragma once
 
-#include "AlarmPlayer.h"
-
-#include <QPointer>
+#include "play/AlarmPlayer.h"
 
 class QAudioOutput;
 class QMediaPlayer;
@@ -10,7 +8,8 @@ class QTimer;
 
 namespace velmo {
 
-// The alarm player over Qt Multimedia.
+// The alarm player over Qt Multimedia. It lives in the media module (libvelmo-media.so), which the
+// program loads when the first sound is set; the program reaches it through DeferredAlarmPlayer.
 class QtAlarmPlayer final : public AlarmPlayer {
     Q_OBJECT
 public:

@@ -1,0 +1,112 @@
+#include "DeferredAlarmPlayer.h"
+
+#include "MediaModule.h"
+
+namespace velmo {
+
+DeferredAlarmPlayer::DeferredAlarmPlayer(const QString& moduleFile, QObject* parent)
+    : AlarmPlayer(parent), m_module(moduleFile.isEmpty() ? QString::fromLatin1(kMediaModuleFile) : moduleFile)
+{
+}
+
+DeferredAlarmPlayer::~DeferredAlarmPlayer()
+{
+    // The module's player may still report while it winds down; nothing here listens any more.
+    if (m_backend)
+        m_backend->disconnect(this);
+}
+
+// Loads the module and makes its player (once); on the UI thread, at the moment the sound is first
+// needed. A failure is kept, so every later call reports the same reason without trying again.
+bool DeferredAlarmPlayer::loadBackend()
+{
+    if (m_backend)
+        return true;
+    if (!m_loadError.isEmpty())
+        return false;
+    auto* create = m_module.resolve<decltype(velmo_create_alarm_player)>(kCreateAlarmPlayerSymbol);
+    AlarmPlayer* backend = create ? create() : nullptr;
+    if (!backend) {
+        m_loadError = QStringLiteral("The sound player cannot start: %1")
+                          .arg(create ? QStringLiteral("the media module made no player.") : m_module.error());
+        return false;
+    }
+    m_backend.reset(backend);
+    m_backend->setVolume(m_volume);
+    m_backend->setLooping(m_looping);
+    connect(backend, &AlarmPlayer::ringingChanged, this, &DeferredAlarmPlayer::setRinging);
+    connect(backend, &AlarmPlayer::ringFailed, this, [this](const QString& reason) {
+        setRinging(m_backend->isRinging());
+        emit ringFailed(reason);
+    });
+    return true;
+}
+
+void DeferredAlarmPlayer::setVolume(double volume)
+{
+    m_volume = qBound(0.0, volume, 1.0);
+    if (m_backend)
+        m_backend->setVolume(m_volume);
+}
+
+void DeferredAlarmPlayer::setLooping(bool loop)
+{
+    m_looping = loop;
+    if (m_backend)
+        m_backend->setLooping(loop);
+}
+
+void DeferredAlarmPlayer::setSource(const QString& path, std::function<void(Status)> done)
+{
+    m_sourceSet = true;
+    m_source = path;
+    if (!loadBackend()) {
+        if (done)
+            done(Status::failure(m_loadError));
+        return;
+    }
+    m_backend->setSource(path, std::move(done));
+    if (std::exchange(m_ringOnFirstSource, false)) {
+        // The backend's player starts playing once the sound is loaded, or reports the failure.
+        m_backend->ring();
+        setRinging(m_backend->isRinging());
+    }
+}
+
+QString DeferredAlarmPlayer::source() const
+{
+    return m_backend ? m_backend->source() : m_source;
+}
+
+void DeferredAlarmPlayer::ring()
+{
+    if (!loadBackend()) {
+        emit ringFailed(m_loadError);
+        return;
+    }
+    if (!m_sourceSet) {
+        // Start-up sets the sound a moment after the window is up; a time-up before then rings with it.
+        m_ringOnFirstSource = true;
+        setRinging(true);
+        return;
+    }
+    m_backend->ring();
+}
+
+void DeferredAlarmPlayer::stop()
+{
+    m_ringOnFirstSource = false;
+    if (m_backend)
+        m_backend->stop();
+    setRinging(false);
+}
+
+void DeferredAlarmPlayer::setRinging(bool ringing)
+{
+    if (m_ringing == ringing)
+        return;
+    m_ringing = ringing;
+    emit ringingChanged(ringing);
+}
+
+} // namespace velmo
