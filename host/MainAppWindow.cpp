@@ -21,7 +21,11 @@ MainAppWindow::MainAppWindow(QWidget* parent) : QMainWindow(parent)
 
 void MainAppWindow::closeEvent(QCloseEvent* event)
 {
-    windowSettings().setValue(QStringLiteral("geometry"), saveGeometry());
+    // Written only when it changed: the settings file is synced to disk, which is slow.
+    QSettings settings = windowSettings();
+    const QByteArray geometry = saveGeometry();
+    if (settings.value(QStringLiteral("geometry")).toByteArray() != geometry)
+        settings.setValue(QStringLiteral("geometry"), geometry);
     event->accept();
     // Closing the window ends the program, whatever dialog is open.
     QCoreApplication::quit();
