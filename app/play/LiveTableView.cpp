@@ -1,5 +1,7 @@
 #include "LiveTableView.h"
 
+#include "TextCellDelegate.h"
+
 #include <QHeaderView>
 #include <QLabel>
 #include <QProgressBar>
@@ -27,6 +29,7 @@ LiveTableView::LiveTableView(QAbstractItemModel* model, const QString& emptyText
 
     m_table->setObjectName(QStringLiteral("table"));
     m_table->setModel(model);
+    m_table->setItemDelegate(new TextCellDelegate(m_table));
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_table->setSelectionMode(QAbstractItemView::NoSelection);
     m_table->setAlternatingRowColors(true);
