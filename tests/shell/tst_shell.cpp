@@ -14,6 +14,7 @@
 #include "shell/Routes.h"
 #include "shell/SidePanel.h"
 #include "shell/Theme.h"
+#include "shell/ThemeStyle.h"
 #include "startup/Entry.h"
 
 #include <QAbstractButton>
@@ -372,6 +373,11 @@ void TestShell::restartRebuildsEverything()
     TestContext tc;
     AppHarness app(tc);
     QVERIFY(app.root().theme().dark());
+    // The look is the application's style: password fields show bullets.
+    QLineEdit password(&app.root());
+    password.setEchoMode(QLineEdit::Password);
+    password.setText(QStringLiteral("abc"));
+    QCOMPARE(password.displayText(), QString(3, QChar(0x2022)));
     selectEntry(tc.ctx(), nav::records);
     QPointer<QWidget> home = app.navigator().entryWidget(0);
     QPointer<QWidget> records = app.navigator().currentPage();
@@ -385,6 +391,9 @@ void TestShell::restartRebuildsEverything()
     QVERIFY(!app.root().theme().dark());
     QCOMPARE(app.root().theme().primary(), QColor(0, 0, 255));
     QCOMPARE(app.window().palette().color(QPalette::Window), app.root().theme().background());
+    const auto* style = qobject_cast<const ThemeStyle*>(QApplication::style());
+    QVERIFY(style);
+    QVERIFY(style->theme() == app.root().theme());
     QCOMPARE(app.root().generation(), 2);
 
     // Several requests in one turn rebuild once.
