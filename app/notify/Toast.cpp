@@ -17,19 +17,6 @@ namespace velmo {
 namespace {
 constexpr int kRadius = 10;
 constexpr int kProgressSteps = 1000;
-
-QString iconName(ToastKind kind)
-{
-    switch (kind) {
-    case ToastKind::Error:
-        return QStringLiteral("error");
-    case ToastKind::Success:
-        return QStringLiteral("success");
-    case ToastKind::Info:
-        break;
-    }
-    return QStringLiteral("info");
-}
 } // namespace
 
 QString toastKindName(ToastKind kind)
@@ -87,7 +74,8 @@ Toast::Toast(ToastKind kind, const QString& text, bool dark, QWidget* parentWind
 
     auto* icon = new QLabel(m_panel);
     icon->setObjectName(QStringLiteral("toastIcon"));
-    icon->setPixmap(icons::pixmap(iconName(kind), accent, 24, devicePixelRatioF()));
+    // The icon files are named after the kinds.
+    icon->setPixmap(icons::pixmap(toastKindName(kind), accent, 24, devicePixelRatioF()));
     icon->setAccessibleName(toastKindName(kind));
 
     m_text->setObjectName(QStringLiteral("toastText"));

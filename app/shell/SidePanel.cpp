@@ -149,10 +149,12 @@ void SidePanel::select(int index)
 
 void SidePanel::paintEvent(QPaintEvent* event)
 {
+    {
+        QPainter painter(this);
+        painter.fillRect(rect().adjusted(0, 0, -1, 0), m_background);
+        painter.fillRect(QRect(width() - 1, 0, 1, height()), m_edge);
+    }
     QFrame::paintEvent(event);
-    QPainter painter(this);
-    painter.fillRect(rect().adjusted(0, 0, -1, 0), m_background);
-    painter.fillRect(QRect(width() - 1, 0, 1, height()), m_edge);
 }
 
 } // namespace velmo

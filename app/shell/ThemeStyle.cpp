@@ -122,8 +122,6 @@ void ThemeStyle::polish(QWidget* widget)
     }
 }
 
-void ThemeStyle::unpolish(QWidget* widget) { QProxyStyle::unpolish(widget); }
-
 void ThemeStyle::drawField(const QStyleOption* option, QPainter* painter, bool focused) const
 {
     const bool enabled = option->state & State_Enabled;

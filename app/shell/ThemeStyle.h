@@ -30,9 +30,7 @@ public:
     const Theme& theme() const { return m_theme; }
 
     void polish(QWidget* widget) override;
-    void unpolish(QWidget* widget) override;
     using QProxyStyle::polish;
-    using QProxyStyle::unpolish;
 
     void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
                        const QWidget* widget = nullptr) const override;
