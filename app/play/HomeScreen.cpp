@@ -57,13 +57,15 @@ HomeScreen::HomeScreen(PlayServices& services, QWidget* parent)
     busy->setRange(0, 0);
     busy->setTextVisible(false);
     busy->setMaximumWidth(240);
-    auto* busyHolder = new QWidget;
+    // Both pages of the stack are children of the canvas from the start: the stack shows its first
+    // page at once, and a page without a parent would be made a window of its own.
+    auto* busyHolder = new QWidget(m_canvas);
     auto* busyLayout = new QVBoxLayout(busyHolder);
     busyLayout->addWidget(busy, 0, Qt::AlignCenter);
 
     // The tiles scroll over the background picture, so nothing between them paints a background.
     m_tileHost->setObjectName(QStringLiteral("tileHost"));
-    auto* scroll = new QScrollArea;
+    auto* scroll = new QScrollArea(m_canvas);
     scroll->setObjectName(QStringLiteral("tileScroll"));
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
