@@ -1,30 +1,21 @@
 #include "HttpConnectivityCheck.h"
 
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QPointer>
+#include "net/HttpClient.h"
 
 namespace velmo {
 
-HttpConnectivityCheck::HttpConnectivityCheck(QUrl url, QObject* parent)
-    : QObject(parent), m_url(std::move(url)), m_network(new QNetworkAccessManager(this))
-{
-}
+HttpConnectivityCheck::HttpConnectivityCheck(HttpClient& http, QUrl url) : m_http(http), m_url(std::move(url)) {}
 
 void HttpConnectivityCheck::check(QObject* context, std::function<void(bool online)> done)
 {
-    QNetworkRequest request(m_url);
-    request.setTransferTimeout(kTimeoutMs);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-    QNetworkReply* reply = m_network->get(request);
-    QPointer<QObject> guard(context);
-    const bool bound = context != nullptr;
-    connect(reply, &QNetworkReply::finished, this, [reply, guard, bound, done = std::move(done)] {
-        reply->deleteLater();
-        // An HTTP status, even an error status, means the service answered.
-        const bool online = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
-        if ((guard || !bound) && done)
-            done(online);
+    HttpGet request;
+    request.url = m_url;
+    request.timeoutMs = kTimeoutMs;
+    request.followRedirects = false;
+    // An HTTP status, even an error status, means the service answered.
+    m_http.get(request, context, [alive = std::weak_ptr<int>(m_alive), done = std::move(done)](const HttpAnswer& answer) {
+        if (!alive.expired() && done)
+            done(answer.answered());
     });
 }
 

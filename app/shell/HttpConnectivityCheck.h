@@ -2,29 +2,31 @@
 
 #include "ConnectivityCheck.h"
 
-#include <QObject>
 #include <QUrl>
 
-class QNetworkAccessManager;
+#include <memory>
 
 namespace velmo {
 
+class HttpClient;
+
 // Online when a GET of the address gets any HTTP answer at all, whatever its status; offline when
 // the connection fails or no answer comes within the timeout.
-class HttpConnectivityCheck final : public QObject, public ConnectivityCheck {
-    Q_OBJECT
+class HttpConnectivityCheck final : public ConnectivityCheck {
 public:
     static constexpr int kTimeoutMs = 8000;
     // The root of the cloud document service: it answers every request, signed in or not.
     static QUrl defaultUrl() { return QUrl(QStringLiteral("https://firestore.googleapis.com/")); }
 
-    explicit HttpConnectivityCheck(QUrl url = defaultUrl(), QObject* parent = nullptr);
+    explicit HttpConnectivityCheck(HttpClient& http, QUrl url = defaultUrl());
     void check(QObject* context, std::function<void(bool online)> done) override;
     const QUrl& url() const { return m_url; }
 
 private:
+    HttpClient& m_http;
     QUrl m_url;
-    QNetworkAccessManager* m_network;
+    // Answers that arrive after the check is gone are dropped.
+    std::shared_ptr<int> m_alive = std::make_shared<int>(0);
 };
 
 } // namespace velmo

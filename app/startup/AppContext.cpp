@@ -5,6 +5,7 @@
 #include "db/LocalDatabase.h"
 #include "db/Seeding.h"
 #include "media/DeferredAlarmPlayer.h"
+#include "net/DeferredHttpClient.h"
 #include "prefs/EncryptedStore.h"
 #include "prefs/FirstRunDefaults.h"
 #include "notify/DBusDesktopNotifier.h"
@@ -99,8 +100,10 @@ Result<std::unique_ptr<AppContext>> AppContext::create(Options options)
     ctx->m_playServices = std::make_unique<PlayServices>(*ctx, *ctx->m_alarm, *ctx->m_account, *ctx->m_playCloud);
 
     ctx->m_messenger = std::make_unique<Messenger>(*ctx->m_prefs);
-    ctx->m_connectivity =
-        options.connectivity ? std::move(options.connectivity) : std::make_unique<HttpConnectivityCheck>();
+    // Web requests load the network module with the first one, after the window is up.
+    ctx->m_http = options.http ? std::move(options.http) : std::make_unique<DeferredHttpClient>();
+    ctx->m_connectivity = options.connectivity ? std::move(options.connectivity)
+                                               : std::make_unique<HttpConnectivityCheck>(*ctx->m_http);
     ctx->m_pages = std::make_unique<PageRegistry>();
     registerAppPages(*ctx->m_pages);
     registerPlayScreens(*ctx->m_pages, *ctx->m_playServices);

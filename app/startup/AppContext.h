@@ -6,6 +6,7 @@
 #include "core/Clock.h"
 #include "play/AlarmPlayer.h"
 #include "play/PlayCloud.h"
+#include "net/HttpClient.h"
 #include "notify/DesktopNotifier.h"
 #include "shell/ConnectivityCheck.h"
 
@@ -46,6 +47,7 @@ public:
         std::optional<AppPaths> paths; // the platform's folders when unset
         bool seedInBackground = true;  // tests may seed on the calling thread
         std::unique_ptr<DesktopNotifier> notifier;        // the session bus notifier when null
+        std::unique_ptr<HttpClient> http;                 // the network module's client when null
         std::unique_ptr<ConnectivityCheck> connectivity; // an HTTP check of the cloud when null
         std::unique_ptr<AlarmPlayer> alarm;               // the media module's player when null
         std::unique_ptr<AccountProvider> account;         // the desk's local account when null
@@ -96,6 +98,8 @@ public:
     bool online() const { return m_online; }
     void setOnline(bool online) { m_online = online; }
     ConnectivityCheck& connectivity() { return *m_connectivity; }
+    // The program's web requests (photos, the connectivity check).
+    HttpClient& http() { return *m_http; }
     void setConnectivityCheck(std::unique_ptr<ConnectivityCheck> check);
 
     // The one alarm player, prepared at start-up with the chosen sound (or the default one).
@@ -132,6 +136,7 @@ private:
     double m_alarmVolume = 1.0;
     QStringList m_notices;
     std::unique_ptr<Messenger> m_messenger;
+    std::unique_ptr<HttpClient> m_http;
     std::unique_ptr<ConnectivityCheck> m_connectivity;
     std::unique_ptr<AlarmPlayer> m_alarm;
     std::unique_ptr<AccountProvider> m_account;

@@ -8,6 +8,7 @@
 #include "prefs/Preferences.h"
 #include "shell/AdminPinGate.h"
 #include "shell/AppRoot.h"
+#include "shell/Icons.h"
 #include "shell/NavButton.h"
 #include "shell/Navigator.h"
 #include "shell/OnlineIndicator.h"
@@ -54,6 +55,7 @@ private slots:
     void bookingDotFollowsShellRefresh();
     void settingsDotAndAccountTitle();
     void onlineIndicator();
+    void iconsDrawAtTheScaleAsked();
     void restartRebuildsEverything();
     void controlsCarryNames();
     void entryShowsRootAndStartupNotices();
@@ -366,6 +368,35 @@ void TestShell::onlineIndicator()
     QTRY_VERIFY(tc.ctx().online());
     OnlineIndicator fresh(tc.ctx());
     QVERIFY(fresh.showsOnline());
+}
+
+// Icons are drawn when a size and scale are asked for: sharp on dense screens, never larger than
+// their own size, greyed when disabled, in their colour wherever the shape is.
+void TestShell::iconsDrawAtTheScaleAsked()
+{
+    const QColor red(0xE5, 0x39, 0x35);
+    const QIcon icon = icons::icon(u"play-delete", red, 18);
+    QCOMPARE(icon.actualSize(QSize(24, 24)), QSize(18, 18));
+    QCOMPARE(icon.pixmap(QSize(24, 24), 1.0).size(), QSize(18, 18));
+    QCOMPARE(icon.pixmap(QSize(18, 18), 2.0).size(), QSize(36, 36));
+    QCOMPARE(icon.pixmap(QSize(12, 12), 1.0).size(), QSize(12, 12));
+
+    const QImage normal = icon.pixmap(QSize(18, 18), 1.0).toImage();
+    const QImage disabled = icon.pixmap(QSize(18, 18), 1.0, QIcon::Disabled).toImage();
+    QVERIFY(normal != disabled);
+    int inked = 0;
+    for (int y = 0; y < normal.height(); ++y)
+        for (int x = 0; x < normal.width(); ++x)
+            if (const QColor c = normal.pixelColor(x, y); c.alpha() == 255) {
+                QCOMPARE(c.rgb(), red.rgb());
+                ++inked;
+            }
+    QVERIFY(inked > 10);
+    // The same shape in another colour covers the same pixels.
+    const QImage blue = icons::pixmap(u"play-delete", Qt::blue, 18).toImage();
+    for (int y = 0; y < normal.height(); ++y)
+        for (int x = 0; x < normal.width(); ++x)
+            QCOMPARE(blue.pixelColor(x, y).alpha(), normal.pixelColor(x, y).alpha());
 }
 
 void TestShell::restartRebuildsEverything()

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "HttpClient.h"
+
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+
+class QNetworkAccessManager;
+class QNetworkReply;
+
+namespace velmo {
+
+// Web requests over one QNetworkAccessManager.
+class QtHttpClient final : public QObject, public HttpClient {
+    Q_OBJECT
+public:
+    QtHttpClient();
+    ~QtHttpClient() override;
+
+    Handle get(const HttpGet& request, QObject* context, std::function<void(const HttpAnswer&)> done) override;
+    void cancel(Handle handle) override;
+
+private:
+    QNetworkAccessManager* m_network;
+    QHash<Handle, QPointer<QNetworkReply>> m_replies;
+    Handle m_last = 0;
+};
+
+} // namespace velmo

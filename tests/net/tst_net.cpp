@@ -1,0 +1,141 @@
+#include "net/DeferredHttpClient.h"
+#include "net/HttpClient.h"
+
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QtTest>
+
+using namespace velmo;
+
+namespace {
+
+// A web server on the loopback that answers each request with the reply its path names:
+// "/ok" 200 with a body, "/missing" 404, "/slow" never.
+class TinyServer : public QObject {
+public:
+    TinyServer()
+    {
+        m_server.listen(QHostAddress::LocalHost);
+        connect(&m_server, &QTcpServer::newConnection, this, [this] {
+            QTcpSocket* socket = m_server.nextPendingConnection();
+            connect(socket, &QTcpSocket::readyRead, socket, [socket] {
+                const QByteArray request = socket->readAll();
+                if (request.startsWith("GET /slow"))
+                    return;
+                const bool ok = request.startsWith("GET /ok");
+                const QByteArray body = ok ? QByteArray("hello") : QByteArray("not here");
+                socket->write((ok ? QByteArray("HTTP/1.1 200 OK\r\n") : QByteArray("HTTP/1.1 404 Not Found\r\n"))
+                              + "Content-Length: " + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n"
+                              + body);
+                socket->disconnectFromHost();
+            });
+        });
+    }
+    QUrl url(const QString& path) const
+    {
+        return QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(m_server.serverPort()).arg(path));
+    }
+
+private:
+    QTcpServer m_server;
+};
+
+// A port nothing listens on: taken and given back.
+QUrl closedPort()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost);
+    const quint16 port = probe.serverPort();
+    probe.close();
+    return QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(port));
+}
+
+} // namespace
+
+class TestNet : public QObject {
+    Q_OBJECT
+
+private slots:
+    // Every kind of outcome a caller has to tell apart.
+    void answers_data()
+    {
+        QTest::addColumn<QString>("path"); // empty: a port nothing listens on
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<bool>("ok");
+        QTest::newRow("success") << "/ok" << 200 << QByteArray("hello") << true;
+        QTest::newRow("error status: answered, not ok") << "/missing" << 404 << QByteArray("not here") << false;
+        QTest::newRow("nothing listening") << "" << 0 << QByteArray() << false;
+        QTest::newRow("no answer within the timeout") << "/slow" << 0 << QByteArray() << false;
+    }
+    void answers()
+    {
+        QFETCH(QString, path);
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(bool, ok);
+        TinyServer server;
+        DeferredHttpClient client;
+        HttpGet request;
+        request.url = path.isEmpty() ? closedPort() : server.url(path);
+        request.timeoutMs = 300;
+        std::optional<HttpAnswer> answer;
+        int calls = 0;
+        client.get(request, nullptr, [&](const HttpAnswer& a) {
+            answer = a;
+            ++calls;
+        });
+        QVERIFY(!answer); // never inside the call
+        QTRY_VERIFY(answer);
+        QCOMPARE(answer->status, status);
+        QCOMPARE(answer->answered(), status != 0);
+        QCOMPARE(answer->ok(), ok);
+        QCOMPARE(answer->error.isEmpty(), ok);
+        QCOMPARE(answer->body, body);
+        QTest::qWait(50);
+        QCOMPARE(calls, 1);
+    }
+
+    // A cancelled request, or one whose context went away, delivers nothing.
+    void cancelledAndOrphanedRequestsAreSilent()
+    {
+        TinyServer server;
+        DeferredHttpClient client;
+        HttpGet request;
+        request.url = server.url(QStringLiteral("/ok"));
+        bool cancelledCalled = false;
+        const HttpClient::Handle handle = client.get(request, nullptr, [&](const HttpAnswer&) { cancelledCalled = true; });
+        client.cancel(handle);
+
+        bool orphanCalled = false;
+        auto* context = new QObject;
+        client.get(request, context, [&](const HttpAnswer&) { orphanCalled = true; });
+        delete context;
+
+        bool controlCalled = false;
+        client.get(request, nullptr, [&](const HttpAnswer&) { controlCalled = true; });
+        QTRY_VERIFY(controlCalled);
+        QTest::qWait(100);
+        QVERIFY(!cancelledCalled);
+        QVERIFY(!orphanCalled);
+    }
+
+    // Without its module the client says why, for every request, and nothing crashes.
+    void missingModuleIsReported()
+    {
+        DeferredHttpClient client(QStringLiteral("libvelmo-no-such-module.so"));
+        HttpGet request;
+        request.url = QUrl(QStringLiteral("http://127.0.0.1:1/"));
+        for (int i = 0; i < 2; ++i) {
+            std::optional<HttpAnswer> answer;
+            client.get(request, nullptr, [&](const HttpAnswer& a) { answer = a; });
+            QVERIFY(!answer);
+            QTRY_VERIFY(answer);
+            QVERIFY(!answer->answered());
+            QVERIFY2(answer->error.startsWith(QStringLiteral("Web requests cannot be made: ")), qPrintable(answer->error));
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(TestNet)
+#include "tst_net.moc"
