@@ -1,5 +1,6 @@
 #include "MainAppWindow.h"
 #include "startup/Entry.h"
+#include "startup/FontWarmUp.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -34,6 +35,8 @@ private:
 
 int main(int argc, char* argv[])
 {
+    // Started first: it runs alongside everything up to the first page.
+    velmo::FontWarmUp fonts;
     QApplication app(argc, argv);
     QCoreApplication::setOrganizationName(QString());
     QCoreApplication::setApplicationName(QStringLiteral("velmo-core"));
@@ -52,7 +55,7 @@ int main(int argc, char* argv[])
         qApp->installEventFilter(new FirstPaintExit(&window));
     // The window's frame is set before the first page goes in, so the page does not resize it.
     const QRect frame = window.geometry();
-    auto context = velmo::runEntry(window);
+    auto context = velmo::runEntry(window, {}, &fonts);
     window.setGeometry(frame);
     window.show();
     const int rc = QApplication::exec();

@@ -1,5 +1,6 @@
 #include "Entry.h"
 
+#include "FontWarmUp.h"
 #include "db/LocalDatabase.h"
 #include "shell/AppRoot.h"
 
@@ -8,7 +9,7 @@
 
 namespace velmo {
 
-std::unique_ptr<AppContext> runEntry(QMainWindow& window, AppContext::Options options)
+std::unique_ptr<AppContext> runEntry(QMainWindow& window, AppContext::Options options, FontWarmUp* fonts)
 {
     auto created = AppContext::create(std::move(options));
     if (!created) {
@@ -16,6 +17,8 @@ std::unique_ptr<AppContext> runEntry(QMainWindow& window, AppContext::Options op
         return nullptr;
     }
     std::unique_ptr<AppContext> ctx = std::move(created).value();
+    if (fonts)
+        fonts->wait();
 
     auto* root = new AppRoot(*ctx, &window);
     window.setCentralWidget(root);

@@ -6,9 +6,13 @@ class QMainWindow;
 
 namespace velmo {
 
+class FontWarmUp;
+
 // The entry of the application: builds the process-wide objects in order and shows the first page
 // in the main window. Returns the context, which lives until the program ends; null when start-up
-// failed (the reason was shown to the user).
-std::unique_ptr<AppContext> runEntry(QMainWindow& window, AppContext::Options options = {});
+// failed (the reason was shown to the user). `fonts`, when given, is waited for before the first
+// page is built.
+std::unique_ptr<AppContext> runEntry(QMainWindow& window, AppContext::Options options = {},
+                                     FontWarmUp* fonts = nullptr);
 
 } // namespace velmo
