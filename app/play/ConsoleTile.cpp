@@ -13,31 +13,51 @@
 #include "shell/Theme.h"
 #include "startup/AppContext.h"
 
-#include <QGraphicsOpacityEffect>
-#include <QHBoxLayout>
-#include <QLabel>
+#include <QHelpEvent>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QPaintEvent>
+#include <QPainter>
 #include <QPropertyAnimation>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOption>
 #include <QToolButton>
-#include <QVBoxLayout>
+#include <QToolTip>
+#include <QtMath>
 
 namespace velmo {
 namespace {
 
 constexpr int kTileWidth = 300;
+// Around the content, and between its rows and the items of a row.
+constexpr QMargins kMargins(16, 14, 16, 10);
+constexpr int kSpacing = 6;
+constexpr int kContentWidth = kTileWidth - kMargins.left() - kMargins.right();
 constexpr int kIconSize = 20;
+constexpr int kClockSize = 16;
+// The countdown's size and weight: the theme's title text.
+constexpr qreal kTimePointSize = 20;
 constexpr double kPhotoOpacity = 0.1;
+constexpr int kPhotoFadeMs = 400;
 constexpr int kPhotoTimeoutMs = 15000;
 
-QLabel* iconLabel(const QString& objectName, const QString& name, QWidget* parent)
+// Lays the text out once with `font`, so painting and measuring reuse that layout.
+void setStaticText(QStaticText& text, const QString& value, const QFont& font)
 {
-    auto* label = new QLabel(parent);
-    label->setObjectName(objectName);
-    label->setAccessibleName(name);
-    label->setToolTip(name);
-    return label;
+    text.setText(value);
+    text.prepare(QTransform(), font);
+}
+
+int widthOf(const QStaticText& text)
+{
+    return qCeil(text.size().width());
+}
+
+// The height a label gives one line of text in `font`.
+int lineHeight(const QFont& font)
+{
+    return qCeil(QFontMetricsF(font).height());
 }
 
 } // namespace
@@ -45,51 +65,17 @@ QLabel* iconLabel(const QString& objectName, const QString& name, QWidget* paren
 ConsoleTile::ConsoleTile(PlayServices& services, CountdownTicker& ticker, QNetworkAccessManager& network,
     const RecordData& record, QWidget* parent)
     : QFrame(parent), m_services(services), m_network(network), m_record(record), m_ticker(ticker),
-      m_countdown(makeCountdown()), m_photo(new QLabel(this)), m_time(new QLabel(this)), m_end(new QLabel(this)),
-      m_title(new QLabel(this)),
-      m_multiplayer(iconLabel(QStringLiteral("multiplayerIcon"), QStringLiteral("Multiplayer"), this)),
-      m_mic(iconLabel(QStringLiteral("microphoneIcon"), QStringLiteral("Microphone"), this)),
-      m_pause(new QPushButton(QStringLiteral("Pause"), this)),
+      m_countdown(makeCountdown()), m_pause(new QPushButton(QStringLiteral("Pause"), this)),
       m_addTime(new QPushButton(QStringLiteral("Add Time"), this)), m_delete(new QToolButton(this))
 {
     setObjectName(QStringLiteral("consoleTile"));
     setProperty("card", true);
     setProperty("recordId", record.id);
     setFixedWidth(kTileWidth);
-
-    m_photo->setObjectName(QStringLiteral("customerPhoto"));
-    m_photo->setAlignment(Qt::AlignHCenter | Qt::AlignBottom);
-    m_photo->setAttribute(Qt::WA_TransparentForMouseEvents);
-    m_photo->hide();
-
-    m_time->setObjectName(QStringLiteral("countdownLabel"));
-    // Large digits: the theme's title size.
-    m_time->setProperty("role", QStringLiteral("title"));
-    auto* remaining = new QLabel(QStringLiteral(" remaining"), this);
-    remaining->setObjectName(QStringLiteral("remainingLabel"));
-    auto* timeRow = new QHBoxLayout;
-    timeRow->addWidget(m_time);
-    timeRow->addWidget(remaining, 0, Qt::AlignBottom);
-    timeRow->addStretch(1);
-
-    const Theme theme = Theme::fromPreferences(services.ctx().prefs());
-    auto* clock = new QLabel(this);
-    clock->setPixmap(icons::pixmap(u"play-clock", theme.mutedText(), 16, devicePixelRatioF()));
-    m_end->setObjectName(QStringLiteral("endLabel"));
-    auto* endRow = new QHBoxLayout;
-    endRow->addWidget(clock);
-    endRow->addWidget(m_end, 1);
-
-    m_title->setObjectName(QStringLiteral("titleLabel"));
-    QFont bold = m_title->font();
-    bold.setBold(true);
-    m_title->setFont(bold);
-    m_title->setWordWrap(true);
-
-    auto* extras = new QHBoxLayout;
-    extras->addWidget(m_multiplayer);
-    extras->addWidget(m_mic);
-    extras->addStretch(1);
+    m_time.setTextFormat(Qt::PlainText);
+    m_remaining.setTextFormat(Qt::PlainText);
+    m_end.setTextFormat(Qt::PlainText);
+    m_title.setCacheEnabled(true);
 
     m_pause->setObjectName(QStringLiteral("pauseButton"));
     m_addTime->setObjectName(QStringLiteral("addTimeButton"));
@@ -98,10 +84,6 @@ ConsoleTile::ConsoleTile(PlayServices& services, CountdownTicker& ticker, QNetwo
         b->setFlat(true);
         b->setAutoDefault(false);
     }
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(m_pause);
-    buttons->addWidget(m_addTime);
-    buttons->addStretch(1);
 
     m_delete->setObjectName(QStringLiteral("deleteButton"));
     m_delete->setAccessibleName(QStringLiteral("Delete"));
@@ -109,21 +91,13 @@ ConsoleTile::ConsoleTile(PlayServices& services, CountdownTicker& ticker, QNetwo
     m_delete->setIcon(icons::icon(u"play-delete", QColor(0xE5, 0x39, 0x35), kIconSize));
     m_delete->setAutoRaise(true);
 
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(16, 14, 16, 10);
-    column->setSpacing(6);
-    column->addLayout(timeRow);
-    column->addLayout(endRow);
-    column->addWidget(m_title);
-    column->addLayout(extras);
-    column->addLayout(buttons);
-
     connect(m_pause, &QPushButton::clicked, this, &ConsoleTile::askPause);
     connect(m_addTime, &QPushButton::clicked, this, &ConsoleTile::openAddTime);
     connect(m_delete, &QToolButton::clicked, this, &ConsoleTile::askDelete);
 
     // The window for deleting opens when the tile is first shown and closes on its own.
     services.deleteWindows().open(record.id);
+    prepareTexts();
     refresh(std::chrono::seconds(0));
 }
 
@@ -163,30 +137,193 @@ Countdown* ConsoleTile::makeCountdown()
 void ConsoleTile::refresh(std::chrono::seconds remaining)
 {
     const DateTime end = m_services.ctx().clock().now() + remaining;
-    m_end->setText(QStringLiteral("at ") + formatDate(end, DateFormat::HourMinuteZone));
-    m_end->setAccessibleName(m_end->text());
-    m_title->setText(m_record.console + QStringLiteral(" (") + m_record.user + QLatin1Char(')'));
-    m_title->setAccessibleName(m_title->text());
-
-    const Theme theme = Theme::fromPreferences(m_services.ctx().prefs());
-    const QColor off = palette().color(QPalette::Disabled, QPalette::Text);
-    const qreal dpr = devicePixelRatioF();
-    m_multiplayer->setPixmap(icons::pixmap(u"users", m_record.multiplayer ? theme.primary() : off, kIconSize, dpr));
-    m_multiplayer->setEnabled(m_record.multiplayer);
-    m_mic->setPixmap(icons::pixmap(u"play-mic", m_record.micSupport ? theme.primary() : off, kIconSize, dpr));
-    m_mic->setEnabled(m_record.micSupport);
+    setStaticText(m_end, QStringLiteral("at ") + formatDate(end, DateFormat::HourMinuteZone), font());
+    const QString title = m_record.console + QStringLiteral(" (") + m_record.user + QLatin1Char(')');
+    if (title != m_title.text()) {
+        // The title may wrap onto another line, and the tile grows with it.
+        layOutTitle(title);
+        setAccessibleName(title);
+        arrange();
+    }
+    tintIcons();
 
     m_addTime->setEnabled(!m_record.bonus);
     m_delete->setVisible(m_record.canDeleteRecord);
     if (m_record.photoUrl != m_photoUrl)
         loadPhoto();
-    place();
+    describe();
+    QWidget::update();
 }
 
 void ConsoleTile::showTime()
 {
-    m_time->setText(m_countdown->text());
-    m_time->setAccessibleName(m_countdown->text());
+    const QRect before = countdownArea();
+    setStaticText(m_time, m_countdown->text(), m_timeFont);
+    m_remainingX = kMargins.left() + widthOf(m_time) + kSpacing;
+    // Only the countdown's row changes from one second to the next.
+    QWidget::update(before.united(countdownArea()));
+    describe();
+}
+
+void ConsoleTile::describe()
+{
+    setAccessibleDescription(m_time.text() + QStringLiteral(" remaining, ") + m_end.text());
+}
+
+QRect ConsoleTile::countdownArea() const
+{
+    return QRect(kMargins.left(), m_timeRowTop, m_remainingX + m_remainingWidth - kMargins.left(), m_timeRowHeight);
+}
+
+// The fonts follow the widget's, and every text is laid out again in them.
+void ConsoleTile::prepareTexts()
+{
+    m_timeFont = font();
+    m_timeFont.setPointSizeF(kTimePointSize);
+    m_timeFont.setWeight(QFont::DemiBold);
+    m_titleFont = font();
+    m_titleFont.setBold(true);
+    setStaticText(m_remaining, QStringLiteral(" remaining"), font());
+    m_remainingWidth = widthOf(m_remaining);
+    if (!m_time.text().isEmpty())
+        setStaticText(m_time, m_time.text(), m_timeFont);
+    setStaticText(m_end, m_end.text(), font());
+    layOutTitle(m_title.text());
+    arrange();
+}
+
+// Word-wrapped within the content width, each line starting on a whole pixel as in a label.
+void ConsoleTile::layOutTitle(const QString& title)
+{
+    m_title.setText(title);
+    m_title.setFont(m_titleFont);
+    QTextOption option(Qt::AlignLeft);
+    option.setWrapMode(QTextOption::WordWrap);
+    m_title.setTextOption(option);
+    const qreal leading = QFontMetricsF(m_titleFont).leading();
+    qreal y = -leading;
+    m_title.beginLayout();
+    for (QTextLine line = m_title.createLine(); line.isValid(); line = m_title.createLine()) {
+        line.setLineWidth(kContentWidth);
+        y = qCeil(y + leading);
+        line.setPosition(QPointF(0, y));
+        y += line.height();
+    }
+    m_title.endLayout();
+    m_titleHeight = qCeil(y);
+}
+
+void ConsoleTile::tintIcons()
+{
+    const Theme theme = Theme::fromPreferences(m_services.ctx().prefs());
+    const QColor off = palette().color(QPalette::Disabled, QPalette::Text);
+    const qreal dpr = devicePixelRatioF();
+    m_clockIcon = icons::pixmap(u"play-clock", theme.mutedText(), kClockSize, dpr);
+    const auto extra = [&](QStringView name, bool on) {
+        if (on)
+            return icons::pixmap(name, theme.primary(), kIconSize, dpr);
+        // An extra the play does not have looks like a disabled icon: tinted, then greyed by the style.
+        QStyleOption option;
+        option.initFrom(this);
+        option.state &= ~QStyle::State_Enabled;
+        return style()->generatedIconPixmap(QIcon::Disabled, icons::pixmap(name, off, kIconSize, dpr), &option);
+    };
+    m_multiplayerIcon = extra(u"users", m_record.multiplayer);
+    m_micIcon = extra(u"play-mic", m_record.micSupport);
+}
+
+// Places what is painted, top to bottom, and the tile's height with it.
+void ConsoleTile::arrange()
+{
+    const int line = lineHeight(font());
+    int y = kMargins.top();
+    m_timeRowTop = y;
+    m_timeRowHeight = std::max(lineHeight(m_timeFont), line);
+    m_remainingX = kMargins.left() + widthOf(m_time) + kSpacing;
+    m_remainingTop = m_timeRowTop + m_timeRowHeight - line; // on the countdown's bottom
+    y += m_timeRowHeight + kSpacing;
+
+    const int endRow = std::max(kClockSize, line);
+    m_clockRect = QRect(kMargins.left(), y + (endRow - kClockSize) / 2, kClockSize, kClockSize);
+    m_endPos = QPoint(m_clockRect.right() + 1 + kSpacing, y + (endRow - line) / 2);
+    y += endRow + kSpacing;
+
+    m_titlePos = QPoint(kMargins.left(), y);
+    y += m_titleHeight + kSpacing;
+
+    m_multiplayerRect = QRect(kMargins.left(), y, kIconSize, kIconSize);
+    m_micRect = m_multiplayerRect.translated(kIconSize + kSpacing, 0);
+    y += kIconSize + kSpacing;
+
+    m_buttonsTop = y;
+    y += std::max(m_pause->sizeHint().height(), m_addTime->sizeHint().height()) + kMargins.bottom();
+    if (y != m_height) {
+        m_height = y;
+        updateGeometry();
+    }
+    place();
+}
+
+QSize ConsoleTile::sizeHint() const
+{
+    return QSize(kTileWidth, m_height);
+}
+
+void ConsoleTile::paintEvent(QPaintEvent* event)
+{
+    QPainter painter(this);
+    drawFrame(&painter); // the card, drawn by the theme's style
+    if (!m_photo.isNull() && m_photoOpacity > 0) {
+        painter.setOpacity(m_photoOpacity);
+        const QSize size = m_photo.deviceIndependentSize().toSize();
+        painter.drawPixmap(
+            QStyle::alignedRect(layoutDirection(), Qt::AlignHCenter | Qt::AlignBottom, size, rect()), m_photo);
+        painter.setOpacity(1.0);
+    }
+    painter.setPen(palette().color(QPalette::WindowText));
+    painter.setFont(m_timeFont);
+    painter.drawStaticText(kMargins.left(), m_timeRowTop, m_time);
+    painter.setFont(font());
+    painter.drawStaticText(m_remainingX, m_remainingTop, m_remaining);
+    if (event->rect().bottom() < m_timeRowTop + m_timeRowHeight)
+        return; // a tick of the countdown
+    painter.drawPixmap(m_clockRect, m_clockIcon);
+    painter.drawStaticText(m_endPos, m_end);
+    m_title.draw(&painter, m_titlePos);
+    painter.drawPixmap(m_multiplayerRect, m_multiplayerIcon);
+    painter.drawPixmap(m_micRect, m_micIcon);
+}
+
+bool ConsoleTile::event(QEvent* event)
+{
+    if (event->type() == QEvent::ToolTip) {
+        const QPoint pos = static_cast<QHelpEvent*>(event)->pos();
+        const QPoint global = static_cast<QHelpEvent*>(event)->globalPos();
+        if (m_multiplayerRect.contains(pos))
+            QToolTip::showText(global, QStringLiteral("Multiplayer"), this, m_multiplayerRect);
+        else if (m_micRect.contains(pos))
+            QToolTip::showText(global, QStringLiteral("Microphone"), this, m_micRect);
+        else
+            QToolTip::hideText();
+        return true;
+    }
+    return QFrame::event(event);
+}
+
+void ConsoleTile::changeEvent(QEvent* event)
+{
+    QFrame::changeEvent(event);
+    switch (event->type()) {
+    case QEvent::FontChange:
+    case QEvent::PaletteChange:
+    case QEvent::StyleChange:
+        prepareTexts();
+        tintIcons();
+        QWidget::update();
+        break;
+    default:
+        break;
+    }
 }
 
 bool ConsoleTile::isPhotoAddress(const QString& url)
@@ -199,18 +336,15 @@ bool ConsoleTile::isPhotoAddress(const QString& url)
         && !parsed.host().isEmpty();
 }
 
-bool ConsoleTile::hasPhoto() const
-{
-    return m_photo->isVisible() && !m_photo->pixmap().isNull();
-}
-
 void ConsoleTile::loadPhoto()
 {
     m_photoUrl = m_record.photoUrl;
     if (m_photoReply)
         m_photoReply->abort();
-    m_photo->hide();
-    m_photo->clear();
+    if (m_fade)
+        m_fade->stop();
+    m_photo = QPixmap();
+    QWidget::update();
     if (!isPhotoAddress(m_photoUrl))
         return;
     QNetworkRequest request {QUrl(m_photoUrl)};
@@ -228,28 +362,30 @@ void ConsoleTile::photoArrived(QNetworkReply* reply)
     QImage image;
     if (!image.loadFromData(reply->readAll()))
         return;
-    const QPixmap picture = QPixmap::fromImage(image.scaledToWidth(kTileWidth, Qt::SmoothTransformation));
-    m_photo->setPixmap(picture);
-    auto* effect = new QGraphicsOpacityEffect(m_photo);
-    effect->setOpacity(0.0);
-    m_photo->setGraphicsEffect(effect);
-    m_photo->show();
-    place();
-    auto* fade = new QPropertyAnimation(effect, "opacity", m_photo);
-    fade->setDuration(400);
-    fade->setStartValue(0.0);
-    fade->setEndValue(kPhotoOpacity);
-    fade->start(QAbstractAnimation::DeleteWhenStopped);
+    m_photo = QPixmap::fromImage(image.scaledToWidth(kTileWidth, Qt::SmoothTransformation));
+    if (!m_fade)
+        m_fade = new QPropertyAnimation(this, "photoOpacity", this);
+    m_fade->setDuration(kPhotoFadeMs);
+    m_fade->setStartValue(0.0);
+    m_fade->setEndValue(kPhotoOpacity);
+    m_fade->start();
+}
+
+void ConsoleTile::setPhotoOpacity(qreal opacity)
+{
+    m_photoOpacity = opacity;
+    QWidget::update();
 }
 
 void ConsoleTile::place()
 {
-    // The photo lies behind everything, along the bottom; the delete button sits in the top-right corner.
-    m_photo->setGeometry(rect());
-    m_photo->lower();
-    const QSize button = m_delete->sizeHint();
-    m_delete->setGeometry(width() - button.width() - 6, 6, button.width(), button.height());
-    m_delete->raise();
+    // The delete button sits in the top-right corner, the other two under the content.
+    const QSize corner = m_delete->sizeHint();
+    m_delete->setGeometry(width() - corner.width() - kSpacing, kSpacing, corner.width(), corner.height());
+    const QSize pause = m_pause->sizeHint();
+    m_pause->setGeometry(QRect(QPoint(kMargins.left(), m_buttonsTop), pause));
+    m_addTime->setGeometry(
+        QRect(QPoint(kMargins.left() + pause.width() + kSpacing, m_buttonsTop), m_addTime->sizeHint()));
 }
 
 void ConsoleTile::resizeEvent(QResizeEvent* event)

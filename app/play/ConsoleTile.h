@@ -4,13 +4,16 @@
 #include "db/Records.h"
 
 #include <QFrame>
+#include <QPixmap>
 #include <QPointer>
+#include <QStaticText>
+#include <QTextLayout>
 
 #include <chrono>
 
-class QLabel;
 class QNetworkAccessManager;
 class QNetworkReply;
+class QPropertyAnimation;
 class QPushButton;
 class QToolButton;
 
@@ -24,8 +27,13 @@ class PlayServices;
 // customer, the extras, Pause and Add Time, the online customer's photo faded in behind the
 // content, and the delete button while deleting is allowed. The tile keeps its countdown across
 // rebuilds of the list; when the countdown ends it hands the record to the time-up handling.
+//
+// The home screen shows many tiles at once, so a tile paints its texts, icons and photo itself
+// (texts laid out once per change) and only the three buttons are child widgets; the
+// per-second tick repaints the countdown's row alone.
 class ConsoleTile final : public QFrame {
     Q_OBJECT
+    Q_PROPERTY(qreal photoOpacity READ photoOpacity WRITE setPhotoOpacity)
 public:
     ConsoleTile(PlayServices& services, CountdownTicker& ticker, QNetworkAccessManager& network,
         const RecordData& record, QWidget* parent = nullptr);
@@ -38,19 +46,40 @@ public:
 
     const RecordData& record() const { return m_record; }
     Countdown* countdown() const { return m_countdown; }
-    // The photo is shown (loaded and faded in).
-    bool hasPhoto() const;
+    // The photo is shown (loaded and painted, fading in or faded in).
+    bool hasPhoto() const { return !m_photo.isNull(); }
+
+    // The painted texts: "HH:MM:SS", "at <time>", "<console> (<customer>)".
+    QString countdownText() const { return m_time.text(); }
+    QString endText() const { return m_end.text(); }
+    QString titleText() const { return m_title.text(); }
+    // The area the countdown tick repaints, in tile coordinates.
+    QRect countdownArea() const;
+
+    qreal photoOpacity() const { return m_photoOpacity; }
+    void setPhotoOpacity(qreal opacity);
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
 
     // Whether a photo address is worth fetching: set, not "null", and on the web.
     static bool isPhotoAddress(const QString& url);
 
 protected:
+    bool event(QEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
     Countdown* makeCountdown();
     void refresh(std::chrono::seconds remaining);
     void showTime();
+    void describe();
+    void prepareTexts();
+    void layOutTitle(const QString& title);
+    void tintIcons();
+    void arrange();
     void loadPhoto();
     void photoArrived(QNetworkReply* reply);
     void place();
@@ -63,17 +92,39 @@ private:
     RecordData m_record;
     CountdownTicker& m_ticker;
     Countdown* m_countdown;
-    QLabel* m_photo;
-    QLabel* m_time;
-    QLabel* m_end;
-    QLabel* m_title;
-    QLabel* m_multiplayer;
-    QLabel* m_mic;
     QPushButton* m_pause;
     QPushButton* m_addTime;
     QToolButton* m_delete;
+
+    // What is painted, and where (tile coordinates, set by arrange()).
+    QFont m_timeFont;
+    QFont m_titleFont;
+    QStaticText m_time;
+    QStaticText m_remaining;
+    QStaticText m_end;
+    QTextLayout m_title;
+    QPixmap m_clockIcon;
+    QPixmap m_multiplayerIcon;
+    QPixmap m_micIcon;
+    int m_timeRowTop = 0;
+    int m_timeRowHeight = 0;
+    int m_remainingX = 0;
+    int m_remainingTop = 0;
+    int m_remainingWidth = 0;
+    QRect m_clockRect;
+    QPoint m_endPos;
+    QPoint m_titlePos;
+    int m_titleHeight = 0;
+    QRect m_multiplayerRect;
+    QRect m_micRect;
+    int m_buttonsTop = 0;
+    int m_height = 0;
+
     QPointer<QNetworkReply> m_photoReply;
     QString m_photoUrl;
+    QPixmap m_photo;
+    qreal m_photoOpacity = 0.0;
+    QPropertyAnimation* m_fade = nullptr;
 };
 
 } // namespace velmo

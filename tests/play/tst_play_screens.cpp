@@ -53,6 +53,21 @@ QPushButton* button(QWidget* root, const QString& name)
     return find<QPushButton>(root, name);
 }
 
+// Collects the areas a widget is asked to paint.
+class PaintSpy final : public QObject {
+public:
+    PaintSpy(QWidget* widget, QRegion& painted) : m_painted(painted) { widget->installEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            m_painted += static_cast<QPaintEvent*>(event)->region();
+        return false;
+    }
+
+private:
+    QRegion& m_painted;
+};
+
 TimeUpAlert* waitForAlerts(ScreensFixture& f, int count)
 {
     if (!QTest::qWaitFor([&] { return f.services().timeUp().openAlerts().size() == count; }, 3000))
@@ -100,9 +115,9 @@ private slots:
         f.startThroughDialog(QStringLiteral("PS5 A"));
         QVERIFY(f.waitForTiles(1));
         ConsoleTile* a = f.tile(QStringLiteral("PS5 A"));
-        QCOMPARE(label(a, QStringLiteral("countdownLabel")), QStringLiteral("01:00:00"));
-        QCOMPARE(label(a, QStringLiteral("endLabel")), QStringLiteral("at 3:03 PM GMT"));
-        QCOMPARE(label(a, QStringLiteral("titleLabel")), QStringLiteral("PS5 A (Guest)"));
+        QCOMPARE(a->countdownText(), QStringLiteral("01:00:00"));
+        QCOMPARE(a->endText(), QStringLiteral("at 3:03 PM GMT"));
+        QCOMPARE(a->titleText(), QStringLiteral("PS5 A (Guest)"));
         QVERIFY(find<QToolButton>(a, QStringLiteral("deleteButton"))->isVisible());
         QCOMPARE(f.consoleStatus(QStringLiteral("PS5 A")), QStringLiteral("Busy"));
 
@@ -119,7 +134,7 @@ private slots:
         f.startThroughDialog(QStringLiteral("PS5 B"), QTime(18, 0));
         QVERIFY(f.waitForTiles(2));
         ConsoleTile* b = f.tile(QStringLiteral("PS5 B"));
-        QCOMPARE(label(b, QStringLiteral("countdownLabel")), QStringLiteral("03:56:53"));
+        QCOMPARE(b->countdownText(), QStringLiteral("03:56:53"));
         QCOMPARE(formatDate(f.recordOn(QStringLiteral("PS5 B")).timePurchased, DateFormat::HourMinuteSecond),
             QStringLiteral("03:57:00"));
         // Ordered by end time: "PS5 A" ends first.
@@ -127,7 +142,7 @@ private slots:
 
         // The countdown runs; at zero the alarm rings, the hour is charged and the alert opens.
         f.advance(30min);
-        QCOMPARE(label(a, QStringLiteral("countdownLabel")), QStringLiteral("00:30:00"));
+        QCOMPARE(a->countdownText(), QStringLiteral("00:30:00"));
         f.advance(30min);
         TimeUpAlert* alert = waitForAlerts(f, 1);
         QVERIFY(alert);
@@ -151,7 +166,7 @@ private slots:
         click(button(addTime, QStringLiteral("addButton")));
         QVERIFY(restarted.wait(3000));
         QVERIFY(f.waitForTiles(2));
-        QCOMPARE(label(f.tile(QStringLiteral("PS5 A")), QStringLiteral("countdownLabel")), QStringLiteral("00:59:53"));
+        QCOMPARE(f.tile(QStringLiteral("PS5 A"))->countdownText(), QStringLiteral("00:59:53"));
 
         // The next time-up charges the added hour only.
         f.advance(59min + 53s);
@@ -211,7 +226,7 @@ private slots:
         QVERIFY(f.waitForTiles(1));
         const RecordData resumed = f.recordOn(QStringLiteral("PS5 A"));
         QCOMPARE(resumed.timer, QStringLiteral("Ama"));
-        QCOMPARE(label(f.tile(QStringLiteral("PS5 A")), QStringLiteral("countdownLabel")), QStringLiteral("01:57:00"));
+        QCOMPARE(f.tile(QStringLiteral("PS5 A"))->countdownText(), QStringLiteral("01:57:00"));
         QVERIFY(!find<QToolButton>(f.tile(QStringLiteral("PS5 A")), QStringLiteral("deleteButton"))->isVisible());
 
         // Paused again and resumed with the admin PIN, pressing Enter in the field.
@@ -400,7 +415,7 @@ private slots:
         typeText(dialog->pinField(), QStringLiteral("2468"));
         QTest::keyClick(dialog->pinField(), Qt::Key_Return);
         QTRY_VERIFY(!dialog->isVisible());
-        QTRY_COMPARE(label(tile, QStringLiteral("countdownLabel")), QStringLiteral("01:00:00"));
+        QTRY_COMPARE(tile->countdownText(), QStringLiteral("01:00:00"));
         QCOMPARE(f.tile(QStringLiteral("PS5 A")), tile);
         f.advance(1h);
         QVERIFY(waitForAlerts(f, 1));
@@ -621,7 +636,7 @@ private slots:
         r.multiplayer = r.micSupport = r.timeUp = r.deleted = r.timePaused = r.moneyAdded = false;
         QVERIFY(f.db().insert(r).ok());
         QVERIFY(f.waitForTiles(1));
-        QCOMPARE(label(f.tile(QStringLiteral("PS5 A")), QStringLiteral("countdownLabel")), QStringLiteral("23:55:00"));
+        QCOMPARE(f.tile(QStringLiteral("PS5 A"))->countdownText(), QStringLiteral("23:55:00"));
         QCOMPARE(f.alarm().rings, 0);
     }
 
@@ -697,6 +712,50 @@ private slots:
         QTRY_VERIFY(f.tile(QStringLiteral("PS5 A"))->hasPhoto());
         QTest::qWait(100);
         QVERIFY(!f.tile(QStringLiteral("PS5 B"))->hasPhoto());
+    }
+
+    // A tile paints its own texts: it grows with a title that wraps, keeps its buttons inside, tells
+    // assistive technology what it shows, and a tick of the countdown repaints the countdown alone.
+    void tilePaintsItsContent()
+    {
+        ScreensFixture f;
+        const QString longName = QStringLiteral("A customer whose name is long enough to wrap");
+        int n = 0;
+        for (const QString& user : {QStringLiteral("Guest"), longName}) {
+            RecordCompanion r;
+            r.user = user;
+            r.console = n++ == 0 ? QStringLiteral("PS5 A") : QStringLiteral("PS5 B");
+            r.timeRemaining = r.timePurchased = timeofday::make(1, 0);
+            r.startTime = f.clock().now();
+            r.endTime = f.clock().now() + std::chrono::hours(1);
+            r.canDeleteRecord = true;
+            r.timer = QStringLiteral("Timer");
+            r.timePurchasedList = QString();
+            r.multiplayer = r.micSupport = r.timeUp = r.deleted = r.timePaused = r.moneyAdded = false;
+            QVERIFY(f.db().insert(r).ok());
+        }
+        QVERIFY(f.waitForTiles(2));
+        ConsoleTile* shortTile = f.tile(QStringLiteral("PS5 A"));
+        ConsoleTile* longTile = f.tile(QStringLiteral("PS5 B"));
+        QCOMPARE(longTile->titleText(), QStringLiteral("PS5 B (") + longName + QLatin1Char(')'));
+        QVERIFY(longTile->sizeHint().height() > shortTile->sizeHint().height());
+        for (ConsoleTile* tile : {shortTile, longTile}) {
+            QTRY_COMPARE(tile->height(), tile->sizeHint().height());
+            QVERIFY(tile->rect().contains(button(tile, QStringLiteral("addTimeButton"))->geometry()));
+        }
+        QCOMPARE(shortTile->accessibleName(), QStringLiteral("PS5 A (Guest)"));
+        QCOMPARE(shortTile->accessibleDescription(), QStringLiteral("01:00:00 remaining, at 3:03 PM GMT"));
+
+        QRegion painted;
+        PaintSpy spy(shortTile, painted);
+        QTest::qWait(50);
+        painted = QRegion();
+        f.advance(1s);
+        QCOMPARE(shortTile->countdownText(), QStringLiteral("00:59:59"));
+        QTRY_VERIFY(!painted.isEmpty());
+        QTest::qWait(50);
+        QCOMPARE(painted.boundingRect() | shortTile->countdownArea(), shortTile->countdownArea());
+        QVERIFY(shortTile->accessibleDescription().startsWith(QStringLiteral("00:59:59 remaining")));
     }
 };
 
