@@ -14,8 +14,6 @@
 #include "startup/AppContext.h"
 
 #include <QHelpEvent>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPropertyAnimation>
@@ -62,9 +60,9 @@ int lineHeight(const QFont& font)
 
 } // namespace
 
-ConsoleTile::ConsoleTile(PlayServices& services, CountdownTicker& ticker, QNetworkAccessManager& network,
+ConsoleTile::ConsoleTile(PlayServices& services, CountdownTicker& ticker, HttpClient& http,
     const RecordData& record, QWidget* parent)
-    : QFrame(parent), m_services(services), m_network(network), m_record(record), m_ticker(ticker),
+    : QFrame(parent), m_services(services), m_http(http), m_record(record), m_ticker(ticker),
       m_countdown(makeCountdown()), m_pause(new QPushButton(QStringLiteral("Pause"), this)),
       m_addTime(new QPushButton(QStringLiteral("Add Time"), this)), m_delete(new QToolButton(this))
 {
@@ -339,28 +337,27 @@ bool ConsoleTile::isPhotoAddress(const QString& url)
 void ConsoleTile::loadPhoto()
 {
     m_photoUrl = m_record.photoUrl;
-    if (m_photoReply)
-        m_photoReply->abort();
+    if (m_photoRequest)
+        m_http.cancel(std::exchange(m_photoRequest, 0));
     if (m_fade)
         m_fade->stop();
     m_photo = QPixmap();
     QWidget::update();
     if (!isPhotoAddress(m_photoUrl))
         return;
-    QNetworkRequest request {QUrl(m_photoUrl)};
-    request.setTransferTimeout(kPhotoTimeoutMs);
-    QNetworkReply* reply = m_network.get(request);
-    m_photoReply = reply;
-    connect(reply, &QNetworkReply::finished, this, [this, reply] { photoArrived(reply); });
+    HttpGet request;
+    request.url = QUrl(m_photoUrl);
+    request.timeoutMs = kPhotoTimeoutMs;
+    m_photoRequest = m_http.get(request, this, [this](const HttpAnswer& answer) { photoArrived(answer); });
 }
 
-void ConsoleTile::photoArrived(QNetworkReply* reply)
+void ConsoleTile::photoArrived(const HttpAnswer& answer)
 {
-    reply->deleteLater();
-    if (reply != m_photoReply || reply->error() != QNetworkReply::NoError)
+    m_photoRequest = 0;
+    if (!answer.ok())
         return; // A photo that cannot be fetched is simply not shown.
     QImage image;
-    if (!image.loadFromData(reply->readAll()))
+    if (!image.loadFromData(answer.body))
         return;
     m_photo = QPixmap::fromImage(image.scaledToWidth(kTileWidth, Qt::SmoothTransformation));
     if (!m_fade)

@@ -2,6 +2,7 @@
 
 #include "core/DateTime.h"
 #include "db/Records.h"
+#include "net/HttpClient.h"
 
 #include <QFrame>
 #include <QPixmap>
@@ -11,8 +12,6 @@
 
 #include <chrono>
 
-class QNetworkAccessManager;
-class QNetworkReply;
 class QPropertyAnimation;
 class QPushButton;
 class QToolButton;
@@ -35,7 +34,7 @@ class ConsoleTile final : public QFrame {
     Q_OBJECT
     Q_PROPERTY(qreal photoOpacity READ photoOpacity WRITE setPhotoOpacity)
 public:
-    ConsoleTile(PlayServices& services, CountdownTicker& ticker, QNetworkAccessManager& network,
+    ConsoleTile(PlayServices& services, CountdownTicker& ticker, HttpClient& http,
         const RecordData& record, QWidget* parent = nullptr);
 
     // Starts counting down `remaining` from now. Call once the tile is in place: a countdown that
@@ -81,14 +80,14 @@ private:
     void tintIcons();
     void arrange();
     void loadPhoto();
-    void photoArrived(QNetworkReply* reply);
+    void photoArrived(const HttpAnswer& answer);
     void place();
     void askPause();
     void askDelete();
     void openAddTime();
 
     PlayServices& m_services;
-    QNetworkAccessManager& m_network;
+    HttpClient& m_http;
     RecordData m_record;
     CountdownTicker& m_ticker;
     Countdown* m_countdown;
@@ -120,7 +119,7 @@ private:
     int m_buttonsTop = 0;
     int m_height = 0;
 
-    QPointer<QNetworkReply> m_photoReply;
+    HttpClient::Handle m_photoRequest = 0;
     QString m_photoUrl;
     QPixmap m_photo;
     qreal m_photoOpacity = 0.0;

@@ -17,7 +17,6 @@
 #include <QEvent>
 #include <QFileInfo>
 #include <QHBoxLayout>
-#include <QNetworkAccessManager>
 #include <QPainter>
 #include <QProgressBar>
 #include <QScrollArea>
@@ -39,7 +38,7 @@ Query runningRecords()
 
 HomeScreen::HomeScreen(PlayServices& services, QWidget* parent)
     : ShellPage(services.ctx(), nav::home, parent), m_services(services),
-      m_ticker(new CountdownTicker(services.ctx().clock(), this)), m_network(new QNetworkAccessManager(this)),
+      m_ticker(new CountdownTicker(services.ctx().clock(), this)),
       m_canvas(new QWidget(this)), m_stack(new QStackedLayout), m_tileHost(new QWidget),
       m_flow(new FlowLayout(m_tileHost)), m_indicator(new OnlineIndicator(services.ctx(), m_canvas)),
       m_add(new QToolButton(this))
@@ -160,7 +159,7 @@ void HomeScreen::showRecords(const Result<QList<RecordData>>& rows)
         if (tile) {
             tile->update(record, remaining);
         } else {
-            tile = new ConsoleTile(m_services, *m_ticker, *m_network, record, m_tileHost);
+            tile = new ConsoleTile(m_services, *m_ticker, m_services.ctx().http(), record, m_tileHost);
             starts.append({tile, remaining});
         }
         kept.insert(record.id, tile);

@@ -7,7 +7,6 @@
 #include <QPixmap>
 #include <QPointer>
 
-class QNetworkAccessManager;
 class QStackedLayout;
 class QToolButton;
 
@@ -58,7 +57,6 @@ private:
 
     PlayServices& m_services;
     CountdownTicker* m_ticker;
-    QNetworkAccessManager* m_network;
     QWidget* m_canvas;
     QStackedLayout* m_stack;
     QWidget* m_tileHost;

@@ -3,6 +3,7 @@
 
 #include "support/AppHarness.h"
 #include "support/GuiHelpers.h"
+#include "support/LoadedLibraries.h"
 
 #include "prefs/PasswordEncoding.h"
 #include "prefs/Preferences.h"
@@ -493,6 +494,15 @@ void TestShell::entryShowsRootAndStartupNotices()
     QCOMPARE(ctx->root(), window.centralWidget());
     window.show();
     QCOMPARE(stackOf(*ctx), QStringList{route::home});
+    // Qt Network (and what it brings) is loaded with the first web request, not to show the window.
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(!test::isLibraryLoaded(QStringLiteral("libQt6Network.so")));
+    bool answered = false;
+    ctx->http().get(HttpGet {QUrl(QStringLiteral("http://127.0.0.1:1/")), 2000, false}, nullptr,
+                    [&answered](const HttpAnswer&) { answered = true; });
+    QTRY_VERIFY(answered);
+    QVERIFY(test::isLibraryLoaded(QStringLiteral("libvelmo-net.so")));
+    QVERIFY(test::isLibraryLoaded(QStringLiteral("libQt6Network.so")));
 
     // The unreadable settings file is told once, in front of the first page.
     QDialog* notice = waitForDialog(QStringLiteral("startupNotice"));
