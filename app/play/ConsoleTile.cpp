@@ -16,6 +16,7 @@
 #include <QHelpEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPixmapCache>
 #include <QPropertyAnimation>
 #include <QPushButton>
 #include <QStyle>
@@ -95,7 +96,7 @@ ConsoleTile::ConsoleTile(PlayServices& services, CountdownTicker& ticker, HttpCl
 
     // The window for deleting opens when the tile is first shown and closes on its own.
     services.deleteWindows().open(record.id);
-    prepareTexts();
+    prepareFonts();
     refresh(std::chrono::seconds(0));
 }
 
@@ -143,7 +144,8 @@ void ConsoleTile::refresh(std::chrono::seconds remaining)
         setAccessibleName(title);
         arrange();
     }
-    tintIcons();
+    if (!m_iconsTinted || m_tintedMultiplayer != m_record.multiplayer || m_tintedMic != m_record.micSupport)
+        tintIcons();
 
     m_addTime->setEnabled(!m_record.bonus);
     m_delete->setVisible(m_record.canDeleteRecord);
@@ -173,8 +175,8 @@ QRect ConsoleTile::countdownArea() const
     return QRect(kMargins.left(), m_timeRowTop, m_remainingX + m_remainingWidth - kMargins.left(), m_timeRowHeight);
 }
 
-// The fonts follow the widget's, and every text is laid out again in them.
-void ConsoleTile::prepareTexts()
+// The fonts follow the widget's.
+void ConsoleTile::prepareFonts()
 {
     m_timeFont = font();
     m_timeFont.setPointSizeF(kTimePointSize);
@@ -183,6 +185,12 @@ void ConsoleTile::prepareTexts()
     m_titleFont.setBold(true);
     setStaticText(m_remaining, QStringLiteral(" remaining"), font());
     m_remainingWidth = widthOf(m_remaining);
+}
+
+// Every text is laid out again in the widget's fonts.
+void ConsoleTile::prepareTexts()
+{
+    prepareFonts();
     if (!m_time.text().isEmpty())
         setStaticText(m_time, m_time.text(), m_timeFont);
     setStaticText(m_end, m_end.text(), font());
@@ -221,13 +229,23 @@ void ConsoleTile::tintIcons()
         if (on)
             return icons::pixmap(name, theme.primary(), kIconSize, dpr);
         // An extra the play does not have looks like a disabled icon: tinted, then greyed by the style.
-        QStyleOption option;
-        option.initFrom(this);
-        option.state &= ~QStyle::State_Enabled;
-        return style()->generatedIconPixmap(QIcon::Disabled, icons::pixmap(name, off, kIconSize, dpr), &option);
+        // Greyed once per look: every tile without the extra shows the same picture.
+        const QString key = QStringLiteral("velmo-tile-off:%1:%2:%3").arg(name, off.name(QColor::HexArgb)).arg(dpr);
+        QPixmap greyed;
+        if (!QPixmapCache::find(key, &greyed)) {
+            QStyleOption option;
+            option.initFrom(this);
+            option.state &= ~QStyle::State_Enabled;
+            greyed = style()->generatedIconPixmap(QIcon::Disabled, icons::pixmap(name, off, kIconSize, dpr), &option);
+            QPixmapCache::insert(key, greyed);
+        }
+        return greyed;
     };
     m_multiplayerIcon = extra(u"users", m_record.multiplayer);
     m_micIcon = extra(u"play-mic", m_record.micSupport);
+    m_iconsTinted = true;
+    m_tintedMultiplayer = m_record.multiplayer;
+    m_tintedMic = m_record.micSupport;
 }
 
 // Places what is painted, top to bottom, and the tile's height with it.

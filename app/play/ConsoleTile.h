@@ -75,6 +75,7 @@ private:
     void refresh(std::chrono::seconds remaining);
     void showTime();
     void describe();
+    void prepareFonts();
     void prepareTexts();
     void layOutTitle(const QString& title);
     void tintIcons();
@@ -105,6 +106,10 @@ private:
     QPixmap m_clockIcon;
     QPixmap m_multiplayerIcon;
     QPixmap m_micIcon;
+    // What the extras icons were last drawn for.
+    bool m_iconsTinted = false;
+    bool m_tintedMultiplayer = false;
+    bool m_tintedMic = false;
     int m_timeRowTop = 0;
     int m_timeRowHeight = 0;
     int m_remainingX = 0;

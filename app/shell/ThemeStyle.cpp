@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
+#include <QPixmapCache>
 #include <QPushButton>
 #include <QStyleFactory>
 #include <QStyleOption>
@@ -130,6 +131,32 @@ void ThemeStyle::drawField(const QStyleOption* option, QPainter* painter, bool f
     paintRoundedPanel(*painter, QRectF(option->rect), kFieldRadius, fill, border);
 }
 
+// Cards are many and mostly of one size (the home screen's tiles): the rounded, antialiased panel is
+// drawn once per size and colour and copied after that.
+void ThemeStyle::drawCard(const QRect& rect, QPainter* painter, const QWidget* widget) const
+{
+    const qreal dpr = widget ? widget->devicePixelRatioF() : painter->device()->devicePixelRatioF();
+    const QString key = QStringLiteral("velmo-card:%1x%2:%3:%4:%5")
+                            .arg(rect.width())
+                            .arg(rect.height())
+                            .arg(m_theme.surface().name(QColor::HexArgb), m_theme.border().name(QColor::HexArgb))
+                            .arg(dpr);
+    QPixmap card;
+    if (!QPixmapCache::find(key, &card)) {
+        QImage image((QSizeF(rect.size()) * dpr).toSize(), QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(dpr);
+        image.fill(Qt::transparent);
+        {
+            QPainter p(&image);
+            paintRoundedPanel(p, QRectF(QPointF(0, 0), QSizeF(rect.size())), kCardRadius, m_theme.surface(),
+                              m_theme.border());
+        }
+        card = QPixmap::fromImage(std::move(image));
+        QPixmapCache::insert(key, card);
+    }
+    painter->drawPixmap(rect.topLeft(), card);
+}
+
 void ThemeStyle::drawButtonPanel(const QStyleOption* option, QPainter* painter, const QWidget* widget) const
 {
     const bool enabled = option->state & State_Enabled;
@@ -247,7 +274,7 @@ void ThemeStyle::drawControl(ControlElement element, const QStyleOption* option,
         break;
     case CE_ShapedFrame:
         if (flag(widget, "card")) {
-            paintRoundedPanel(*painter, QRectF(option->rect), kCardRadius, m_theme.surface(), m_theme.border());
+            drawCard(option->rect, painter, widget);
             return;
         }
         if (qobject_cast<const QAbstractItemView*>(widget)) {

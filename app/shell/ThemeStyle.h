@@ -52,6 +52,7 @@ public:
     QColor primarySoft() const;
 
 private:
+    void drawCard(const QRect& rect, QPainter* painter, const QWidget* widget) const;
     void drawButtonPanel(const QStyleOption* option, QPainter* painter, const QWidget* widget) const;
     void drawButtonLabel(const QStyleOptionButton* option, QPainter* painter, const QWidget* widget) const;
     void drawField(const QStyleOption* option, QPainter* painter, bool focused) const;
