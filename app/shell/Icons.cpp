@@ -1,7 +1,10 @@
 #include "Icons.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QHash>
+#include <QMutex>
+#include <QThreadPool>
 #include <QIconEngine>
 #include <QPainter>
 #include <QPixmapCache>
@@ -14,12 +17,18 @@ namespace {
 
 // The shape of one icon at one pixel size, drawn from its file once: every colour of it is
 // painted from this shape, so a file is read and drawn once per size, not once per colour.
-QImage shape(QStringView name, int px)
+// Shapes are kept by name and pixel size; a worker may draw them ahead of the first screen.
+QMutex shapesMutex;
+QHash<QString, QImage>& shapes()
 {
-    static QHash<QString, QImage> shapes;
-    const QString key = name.toString() + QLatin1Char(':') + QString::number(px);
-    if (const auto found = shapes.constFind(key); found != shapes.cend())
-        return *found;
+    static QHash<QString, QImage> drawn;
+    return drawn;
+}
+
+QString shapeKey(QStringView name, int px) { return name.toString() + QLatin1Char(':') + QString::number(px); }
+
+QImage drawShape(QStringView name, int px)
+{
     QImage image(px, px, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     {
@@ -28,7 +37,20 @@ QImage shape(QStringView name, int px)
         painter.setRenderHint(QPainter::Antialiasing);
         renderer.render(&painter);
     }
-    shapes.insert(key, image);
+    return image;
+}
+
+QImage shape(QStringView name, int px)
+{
+    const QString key = shapeKey(name, px);
+    {
+        QMutexLocker lock(&shapesMutex);
+        if (const auto found = shapes().constFind(key); found != shapes().cend())
+            return *found;
+    }
+    QImage image = drawShape(name, px);
+    QMutexLocker lock(&shapesMutex);
+    shapes().insert(key, image);
     return image;
 }
 
@@ -113,6 +135,26 @@ QPixmap pixmap(QStringView name, const QColor& color, int size, qreal devicePixe
 QIcon icon(QStringView name, const QColor& color, int size)
 {
     return QIcon(new TintedIconEngine(name.toString(), color, size));
+}
+
+void prepareInBackground(QList<std::pair<QString, int>> wanted)
+{
+    const qreal scale = qApp ? qApp->devicePixelRatio() : 1.0;
+    // The pool is waited for when the application object goes, so no drawing outlives it.
+    QThreadPool::globalInstance()->start([wanted = std::move(wanted), scale] {
+        for (const auto& [name, size] : wanted) {
+            const int px = qRound(size * scale);
+            const QString key = shapeKey(name, px);
+            {
+                QMutexLocker lock(&shapesMutex);
+                if (shapes().contains(key))
+                    continue;
+            }
+            QImage image = drawShape(name, px);
+            QMutexLocker lock(&shapesMutex);
+            shapes().insert(key, image);
+        }
+    });
 }
 
 } // namespace velmo::icons
