@@ -37,9 +37,6 @@ std::unique_ptr<AppContext> runEntry(QMainWindow& window, AppContext::Options op
         return nullptr;
     }
     std::unique_ptr<AppContext> ctx = std::move(created).value();
-    // Open the database now so that a file the program cannot use is reported at once; it is
-    // done while the font configuration may still be being read on the other thread.
-    const Status opened = ctx->db().open();
     if (fonts)
         fonts->wait();
     icons::prepareInBackground(firstScreenIcons());
@@ -48,6 +45,9 @@ std::unique_ptr<AppContext> runEntry(QMainWindow& window, AppContext::Options op
     window.setCentralWidget(root);
 
     QStringList notices = ctx->takeNotices();
+    // Open the database now so that a file the program cannot use is reported at once. Not
+    // earlier: the seed worker's own opening holds the file's write lock for a moment after start.
+    const Status opened = ctx->db().open();
     if (!opened)
         notices << opened.error();
     if (!notices.isEmpty()) {
