@@ -13,6 +13,7 @@
 #include "shell/Theme.h"
 #include "startup/AppContext.h"
 
+#include <QHash>
 #include <QHelpEvent>
 #include <QPaintEvent>
 #include <QPainter>
@@ -57,6 +58,48 @@ int widthOf(const QStaticText& text)
 int lineHeight(const QFont& font)
 {
     return qCeil(QFontMetricsF(font).height());
+}
+
+// What every tile derives from its font, made once per font: the home screen shows many tiles,
+// and a font object looks up its glyph engine and measures on first use, once per object.
+struct TileFonts {
+    QFont time;  // the countdown: the theme's title size, demi-bold
+    QFont title; // console and customer, bold
+    int line = 0;
+    int timeLine = 0;
+    qreal titleLeading = 0;
+};
+
+const TileFonts& tileFonts(const QFont& base)
+{
+    static QHash<QString, TileFonts> made;
+    const QString key = base.key();
+    auto found = made.find(key);
+    if (found == made.end()) {
+        TileFonts fonts {base, base};
+        fonts.time.setPointSizeF(kTimePointSize);
+        fonts.time.setWeight(QFont::DemiBold);
+        fonts.title.setBold(true);
+        fonts.line = lineHeight(base);
+        fonts.timeLine = lineHeight(fonts.time);
+        fonts.titleLeading = QFontMetricsF(fonts.title).leading();
+        found = made.insert(key, fonts);
+    }
+    return *found;
+}
+
+// The size of a tile's button: the same text in the same font and style measures the same in
+// every tile, so it is measured once.
+QSize buttonSize(const QAbstractButton* button)
+{
+    static QHash<QString, QSize> measured;
+    const QString key = button->text() + QLatin1Char('|') + button->font().key() + QLatin1Char('|')
+        + QLatin1String(button->style()->metaObject()->className()) + QLatin1Char('|')
+        + QLatin1String(button->metaObject()->className());
+    auto found = measured.find(key);
+    if (found == measured.end())
+        found = measured.insert(key, button->sizeHint());
+    return *found;
 }
 
 } // namespace
@@ -178,11 +221,9 @@ QRect ConsoleTile::countdownArea() const
 // The fonts follow the widget's.
 void ConsoleTile::prepareFonts()
 {
-    m_timeFont = font();
-    m_timeFont.setPointSizeF(kTimePointSize);
-    m_timeFont.setWeight(QFont::DemiBold);
-    m_titleFont = font();
-    m_titleFont.setBold(true);
+    const TileFonts& fonts = tileFonts(font());
+    m_timeFont = fonts.time;
+    m_titleFont = fonts.title;
     setStaticText(m_remaining, QStringLiteral(" remaining"), font());
     m_remainingWidth = widthOf(m_remaining);
 }
@@ -206,7 +247,7 @@ void ConsoleTile::layOutTitle(const QString& title)
     QTextOption option(Qt::AlignLeft);
     option.setWrapMode(QTextOption::WordWrap);
     m_title.setTextOption(option);
-    const qreal leading = QFontMetricsF(m_titleFont).leading();
+    const qreal leading = tileFonts(font()).titleLeading;
     qreal y = -leading;
     m_title.beginLayout();
     for (QTextLine line = m_title.createLine(); line.isValid(); line = m_title.createLine()) {
@@ -251,10 +292,11 @@ void ConsoleTile::tintIcons()
 // Places what is painted, top to bottom, and the tile's height with it.
 void ConsoleTile::arrange()
 {
-    const int line = lineHeight(font());
+    const TileFonts& fonts = tileFonts(font());
+    const int line = fonts.line;
     int y = kMargins.top();
     m_timeRowTop = y;
-    m_timeRowHeight = std::max(lineHeight(m_timeFont), line);
+    m_timeRowHeight = std::max(fonts.timeLine, line);
     m_remainingX = kMargins.left() + widthOf(m_time) + kSpacing;
     m_remainingTop = m_timeRowTop + m_timeRowHeight - line; // on the countdown's bottom
     y += m_timeRowHeight + kSpacing;
@@ -272,7 +314,7 @@ void ConsoleTile::arrange()
     y += kIconSize + kSpacing;
 
     m_buttonsTop = y;
-    y += std::max(m_pause->sizeHint().height(), m_addTime->sizeHint().height()) + kMargins.bottom();
+    y += std::max(buttonSize(m_pause).height(), buttonSize(m_addTime).height()) + kMargins.bottom();
     if (y != m_height) {
         m_height = y;
         updateGeometry();
@@ -395,12 +437,12 @@ void ConsoleTile::setPhotoOpacity(qreal opacity)
 void ConsoleTile::place()
 {
     // The delete button sits in the top-right corner, the other two under the content.
-    const QSize corner = m_delete->sizeHint();
+    const QSize corner = buttonSize(m_delete);
     m_delete->setGeometry(width() - corner.width() - kSpacing, kSpacing, corner.width(), corner.height());
-    const QSize pause = m_pause->sizeHint();
+    const QSize pause = buttonSize(m_pause);
     m_pause->setGeometry(QRect(QPoint(kMargins.left(), m_buttonsTop), pause));
     m_addTime->setGeometry(
-        QRect(QPoint(kMargins.left() + pause.width() + kSpacing, m_buttonsTop), m_addTime->sizeHint()));
+        QRect(QPoint(kMargins.left() + pause.width() + kSpacing, m_buttonsTop), buttonSize(m_addTime)));
 }
 
 void ConsoleTile::resizeEvent(QResizeEvent* event)
