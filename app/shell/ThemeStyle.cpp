@@ -131,30 +131,33 @@ void ThemeStyle::drawField(const QStyleOption* option, QPainter* painter, bool f
     paintRoundedPanel(*painter, QRectF(option->rect), kFieldRadius, fill, border);
 }
 
-// Cards are many and mostly of one size (the home screen's tiles): the rounded, antialiased panel is
-// drawn once per size and colour and copied after that.
-void ThemeStyle::drawCard(const QRect& rect, QPainter* painter, const QWidget* widget) const
+// Cards and buttons are many and mostly of a few sizes (the home screen's tiles and their
+// buttons): each rounded, antialiased panel is drawn once per size and colours, then copied.
+void ThemeStyle::drawCachedPanel(const QRect& rect, qreal radius, const QColor& fill, const QColor& border,
+                                 QPainter* painter, const QWidget* widget) const
 {
+    if (rect.isEmpty())
+        return;
     const qreal dpr = widget ? widget->devicePixelRatioF() : painter->device()->devicePixelRatioF();
-    const QString key = QStringLiteral("velmo-card:%1x%2:%3:%4:%5")
+    const QString key = QStringLiteral("velmo-panel:%1x%2:%3:%4:%5:%6")
                             .arg(rect.width())
                             .arg(rect.height())
-                            .arg(m_theme.surface().name(QColor::HexArgb), m_theme.border().name(QColor::HexArgb))
+                            .arg(radius)
+                            .arg(fill.name(QColor::HexArgb), border.name(QColor::HexArgb))
                             .arg(dpr);
-    QPixmap card;
-    if (!QPixmapCache::find(key, &card)) {
+    QPixmap panel;
+    if (!QPixmapCache::find(key, &panel)) {
         QImage image((QSizeF(rect.size()) * dpr).toSize(), QImage::Format_ARGB32_Premultiplied);
         image.setDevicePixelRatio(dpr);
         image.fill(Qt::transparent);
         {
             QPainter p(&image);
-            paintRoundedPanel(p, QRectF(QPointF(0, 0), QSizeF(rect.size())), kCardRadius, m_theme.surface(),
-                              m_theme.border());
+            paintRoundedPanel(p, QRectF(QPointF(0, 0), QSizeF(rect.size())), radius, fill, border);
         }
-        card = QPixmap::fromImage(std::move(image));
-        QPixmapCache::insert(key, card);
+        panel = QPixmap::fromImage(std::move(image));
+        QPixmapCache::insert(key, panel);
     }
-    painter->drawPixmap(rect.topLeft(), card);
+    painter->drawPixmap(rect.topLeft(), panel);
 }
 
 void ThemeStyle::drawButtonPanel(const QStyleOption* option, QPainter* painter, const QWidget* widget) const
@@ -178,7 +181,7 @@ void ThemeStyle::drawButtonPanel(const QStyleOption* option, QPainter* painter, 
         if (hover)
             border = m_theme.mutedText();
     }
-    paintRoundedPanel(*painter, QRectF(option->rect), kFieldRadius, fill, border);
+    drawCachedPanel(option->rect, kFieldRadius, fill, border, painter, widget);
 }
 
 void ThemeStyle::drawButtonLabel(const QStyleOptionButton* option, QPainter* painter, const QWidget* widget) const
@@ -274,7 +277,7 @@ void ThemeStyle::drawControl(ControlElement element, const QStyleOption* option,
         break;
     case CE_ShapedFrame:
         if (flag(widget, "card")) {
-            drawCard(option->rect, painter, widget);
+            drawCachedPanel(option->rect, kCardRadius, m_theme.surface(), m_theme.border(), painter, widget);
             return;
         }
         if (qobject_cast<const QAbstractItemView*>(widget)) {

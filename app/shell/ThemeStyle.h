@@ -52,7 +52,8 @@ public:
     QColor primarySoft() const;
 
 private:
-    void drawCard(const QRect& rect, QPainter* painter, const QWidget* widget) const;
+    void drawCachedPanel(const QRect& rect, qreal radius, const QColor& fill, const QColor& border, QPainter* painter,
+                         const QWidget* widget) const;
     void drawButtonPanel(const QStyleOption* option, QPainter* painter, const QWidget* widget) const;
     void drawButtonLabel(const QStyleOptionButton* option, QPainter* painter, const QWidget* widget) const;
     void drawField(const QStyleOption* option, QPainter* painter, bool focused) const;
