@@ -48,6 +48,24 @@ QString label(QWidget* root, const QString& name)
     return find<QLabel>(root, name)->text();
 }
 
+// A running play of `user` on `console` from `start` to `end`, as the desk writes one: not paused,
+// not ended, not charged, no extras. Tests change what they are about.
+RecordCompanion runningPlay(const QString& user, const QString& console, DateTime start, DateTime end,
+    DateTime bought = timeofday::make(1, 0))
+{
+    RecordCompanion r;
+    r.user = user;
+    r.console = console;
+    r.timeRemaining = r.timePurchased = bought;
+    r.startTime = start;
+    r.endTime = end;
+    r.canDeleteRecord = false;
+    r.timer = QStringLiteral("Timer");
+    r.timePurchasedList = QString();
+    r.multiplayer = r.micSupport = r.timeUp = r.deleted = r.timePaused = r.moneyAdded = false;
+    return r;
+}
+
 QPushButton* button(QWidget* root, const QString& name)
 {
     return find<QPushButton>(root, name);
@@ -587,16 +605,8 @@ private slots:
         ScreensFixture f;
         int minute = 0;
         for (const QString& name : {QStringLiteral("Kilo"), QStringLiteral("KILO 7"), QStringLiteral("Alpha")}) {
-            RecordCompanion r;
-            r.user = name;
-            r.console = QStringLiteral("PS5 A");
-            r.timeRemaining = r.timePurchased = timeofday::make(0, 40);
-            r.startTime = f.clock().now();
-            r.endTime = f.clock().now() + std::chrono::minutes(++minute);
-            r.canDeleteRecord = false;
-            r.timer = QStringLiteral("Timer");
-            r.timePurchasedList = QString();
-            r.multiplayer = r.micSupport = r.timeUp = r.deleted = false;
+            RecordCompanion r = runningPlay(name, QStringLiteral("PS5 A"), f.clock().now(),
+                f.clock().now() + std::chrono::minutes(++minute), timeofday::make(0, 40));
             r.timePaused = r.moneyAdded = true;
             QVERIFY(f.db().insert(r).ok());
         }
@@ -624,16 +634,8 @@ private slots:
     void endPassedWhileNoTileShowedIt()
     {
         ScreensFixture f;
-        RecordCompanion r;
-        r.user = QStringLiteral("Guest");
-        r.console = QStringLiteral("PS5 A");
-        r.timeRemaining = r.timePurchased = timeofday::make(1, 0);
-        r.startTime = f.clock().now() - std::chrono::minutes(65);
-        r.endTime = f.clock().now() - std::chrono::minutes(5);
-        r.canDeleteRecord = false;
-        r.timer = QStringLiteral("Timer");
-        r.timePurchasedList = QString();
-        r.multiplayer = r.micSupport = r.timeUp = r.deleted = r.timePaused = r.moneyAdded = false;
+        const RecordCompanion r = runningPlay(QStringLiteral("Guest"), QStringLiteral("PS5 A"),
+            f.clock().now() - std::chrono::minutes(65), f.clock().now() - std::chrono::minutes(5));
         QVERIFY(f.db().insert(r).ok());
         QVERIFY(f.waitForTiles(1));
         QCOMPARE(f.tile(QStringLiteral("PS5 A"))->countdownText(), QStringLiteral("23:55:00"));
@@ -694,16 +696,10 @@ private slots:
         const QString base = QStringLiteral("http://127.0.0.1:%1/").arg(server.serverPort());
         int n = 0;
         for (const QString& path : {QStringLiteral("good.png"), QStringLiteral("gone.png")}) {
-            RecordCompanion r;
-            r.user = QStringLiteral("Online ") + path;
-            r.console = n++ == 0 ? QStringLiteral("PS5 A") : QStringLiteral("PS5 B");
-            r.timeRemaining = r.timePurchased = timeofday::make(1, 0);
-            r.startTime = f.clock().now();
-            r.endTime = f.clock().now() + std::chrono::minutes(60 + n);
+            const QString console = n++ == 0 ? QStringLiteral("PS5 A") : QStringLiteral("PS5 B");
+            RecordCompanion r = runningPlay(QStringLiteral("Online ") + path, console, f.clock().now(),
+                f.clock().now() + std::chrono::minutes(60 + n));
             r.canDeleteRecord = true;
-            r.timer = QStringLiteral("Timer");
-            r.timePurchasedList = QString();
-            r.multiplayer = r.micSupport = r.timeUp = r.deleted = r.timePaused = r.moneyAdded = false;
             r.uid = QStringLiteral("uid-") + path;
             r.photoUrl = base + path;
             QVERIFY(f.db().insert(r).ok());
@@ -722,16 +718,9 @@ private slots:
         const QString longName = QStringLiteral("A customer whose name is long enough to wrap");
         int n = 0;
         for (const QString& user : {QStringLiteral("Guest"), longName}) {
-            RecordCompanion r;
-            r.user = user;
-            r.console = n++ == 0 ? QStringLiteral("PS5 A") : QStringLiteral("PS5 B");
-            r.timeRemaining = r.timePurchased = timeofday::make(1, 0);
-            r.startTime = f.clock().now();
-            r.endTime = f.clock().now() + std::chrono::hours(1);
+            const QString console = n++ == 0 ? QStringLiteral("PS5 A") : QStringLiteral("PS5 B");
+            RecordCompanion r = runningPlay(user, console, f.clock().now(), f.clock().now() + std::chrono::hours(1));
             r.canDeleteRecord = true;
-            r.timer = QStringLiteral("Timer");
-            r.timePurchasedList = QString();
-            r.multiplayer = r.micSupport = r.timeUp = r.deleted = r.timePaused = r.moneyAdded = false;
             QVERIFY(f.db().insert(r).ok());
         }
         QVERIFY(f.waitForTiles(2));
