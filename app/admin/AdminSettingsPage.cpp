@@ -10,7 +10,7 @@
 #include "catalogue/ConsoleTypeListDialog.h"
 #include "prefs/Preferences.h"
 #include "shell/Routes.h"
-#include "startup/AppContext.h"
+#include "context/AppContext.h"
 
 #include <QDesktopServices>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "catalogue/Outcome.h"
+#include "core/Outcome.h"
 
 namespace velmo {
 

@@ -1,9 +1,9 @@
 #include "DeletedRecordsDialog.h"
 
-#include "catalogue/ListFrame.h"
+#include "widgets/ListFrame.h"
 #include "core/DateFormats.h"
 #include "db/LocalDatabase.h"
-#include "startup/AppContext.h"
+#include "context/AppContext.h"
 
 #include <QLabel>
 #include <QTableWidget>

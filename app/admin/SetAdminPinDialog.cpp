@@ -2,7 +2,7 @@
 
 #include "AdminPinOperations.h"
 #include "prefs/Preferences.h"
-#include "startup/AppContext.h"
+#include "context/AppContext.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>

@@ -2,11 +2,11 @@
 
 #include "AttendantDialogs.h"
 #include "AttendantOperations.h"
-#include "ListFrame.h"
+#include "widgets/ListFrame.h"
 #include "core/DateFormats.h"
 #include "db/LocalDatabase.h"
 #include "prefs/Preferences.h"
-#include "startup/AppContext.h"
+#include "context/AppContext.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>

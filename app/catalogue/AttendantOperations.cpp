@@ -1,6 +1,6 @@
 #include "AttendantOperations.h"
 
-#include "Credentials.h"
+#include "prefs/Credentials.h"
 #include "CurrentAttendant.h"
 #include "UniqueName.h"
 #include "core/Clock.h"

@@ -1,6 +1,6 @@
 #include "ConsoleOperations.h"
 
-#include "Credentials.h"
+#include "prefs/Credentials.h"
 #include "NameSearch.h"
 #include "UniqueName.h"
 #include "core/Clock.h"

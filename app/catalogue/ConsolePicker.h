@@ -1,6 +1,6 @@
 #pragma once
 
-#include "NamePicker.h"
+#include "widgets/NamePicker.h"
 
 #include <optional>
 

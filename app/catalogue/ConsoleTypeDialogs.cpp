@@ -2,9 +2,9 @@
 
 #include "AmountFilter.h"
 #include "ConsoleTypeOperations.h"
-#include "Credentials.h"
+#include "prefs/Credentials.h"
 #include "PriceTable.h"
-#include "startup/AppContext.h"
+#include "context/AppContext.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>

@@ -2,11 +2,11 @@
 
 #include "ConsoleTypeDialogs.h"
 #include "ConsoleTypeOperations.h"
-#include "ListFrame.h"
+#include "widgets/ListFrame.h"
 #include "PriceTable.h"
 #include "core/DateFormats.h"
 #include "db/LocalDatabase.h"
-#include "startup/AppContext.h"
+#include "context/AppContext.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>

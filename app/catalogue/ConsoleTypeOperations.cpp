@@ -1,6 +1,6 @@
 #include "ConsoleTypeOperations.h"
 
-#include "Credentials.h"
+#include "prefs/Credentials.h"
 #include "PriceTable.h"
 #include "UniqueName.h"
 #include "core/Clock.h"

@@ -2,11 +2,11 @@
 
 #include "ConsoleDialogs.h"
 #include "ConsoleOperations.h"
-#include "ListFrame.h"
+#include "widgets/ListFrame.h"
 #include "core/DateFormats.h"
 #include "db/LocalDatabase.h"
 #include "shell/Routes.h"
-#include "startup/AppContext.h"
+#include "context/AppContext.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>

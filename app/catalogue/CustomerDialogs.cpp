@@ -1,8 +1,8 @@
 #include "CustomerDialogs.h"
 
-#include "Credentials.h"
+#include "prefs/Credentials.h"
 #include "CustomerOperations.h"
-#include "startup/AppContext.h"
+#include "context/AppContext.h"
 
 #include <QLineEdit>
 #include <QPushButton>

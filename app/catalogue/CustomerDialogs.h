@@ -1,6 +1,6 @@
 #pragma once
 
-#include "FormDialog.h"
+#include "widgets/FormDialog.h"
 
 namespace velmo {
 

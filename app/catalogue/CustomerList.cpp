@@ -1,10 +1,10 @@
 #include "CustomerList.h"
 
 #include "CustomerDialogs.h"
-#include "ListFrame.h"
+#include "widgets/ListFrame.h"
 #include "core/DateFormats.h"
 #include "db/LocalDatabase.h"
-#include "startup/AppContext.h"
+#include "context/AppContext.h"
 
 #include <QHeaderView>
 #include <QLineEdit>

@@ -4,7 +4,7 @@
 #include "CustomerList.h"
 #include "prefs/Preferences.h"
 #include "shell/Routes.h"
-#include "startup/AppContext.h"
+#include "context/AppContext.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/LoadableModule.h"
-#include "play/AlarmPlayer.h"
+#include "AlarmPlayer.h"
 
 #include <memory>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "play/AlarmPlayer.h"
+#include "AlarmPlayer.h"
 
 class QAudioOutput;
 class QMediaPlayer;

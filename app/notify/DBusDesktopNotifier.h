@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DesktopNotifier.h"
+#include "context/DesktopNotifier.h"
 
 #include <QObject>
 

@@ -1,7 +1,7 @@
 #include "MessageBar.h"
 
-#include "shell/Icons.h"
-#include "shell/ThemeStyle.h"
+#include "theme/Icons.h"
+#include "theme/ThemeStyle.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

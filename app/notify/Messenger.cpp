@@ -2,6 +2,7 @@
 
 #include "MessageArea.h"
 #include "ToastLayer.h"
+#include "context/AppContext.h"
 #include "prefs/Preferences.h"
 
 #include <QApplication>
@@ -19,19 +20,20 @@ QWidget* outerWindow(QWidget* w)
 }
 } // namespace
 
-Messenger::Messenger(const Preferences& prefs, QObject* parent) : QObject(parent), m_prefs(prefs) {}
+Messenger::Messenger(AppContext& ctx, QObject* parent) : QObject(parent), m_ctx(ctx) {}
 
-void Messenger::attach(QWidget* window, MessageArea* area)
+MessageArea* Messenger::messageArea() const
 {
-    m_window = window;
-    m_area = area;
+    QWidget* root = m_ctx.interfaceRoot();
+    return root ? root->findChild<MessageArea*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
 }
 
-bool Messenger::dark() const { return m_prefs.get(pref::darkModeEnable, true); }
+bool Messenger::dark() const { return m_ctx.prefs().get(pref::darkModeEnable, true); }
 
-Toast* Messenger::showToast(ToastKind kind, QWidget* context, const QString& text)
+Toast* Messenger::raiseToast(ToastKind kind, QWidget* context, const QString& text)
 {
-    QWidget* window = context ? outerWindow(context) : (m_window ? outerWindow(m_window) : nullptr);
+    QWidget* root = m_ctx.interfaceRoot();
+    QWidget* window = context ? outerWindow(context) : (root ? outerWindow(root) : nullptr);
     if (!window)
         return nullptr;
     QWidget* modal = QApplication::activeModalWidget();
@@ -40,10 +42,15 @@ Toast* Messenger::showToast(ToastKind kind, QWidget* context, const QString& tex
     return ToastLayer::of(window)->raise(kind, text, dark(), modal);
 }
 
+void Messenger::showToast(ToastKind kind, QWidget* context, const QString& text)
+{
+    (void)raiseToast(kind, context, text);
+}
+
 void Messenger::showMessageBar(const QString& text)
 {
-    if (m_area)
-        m_area->show(text, dark());
+    if (MessageArea* area = messageArea())
+        area->show(text, dark());
 }
 
 } // namespace velmo

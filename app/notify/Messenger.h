@@ -2,37 +2,35 @@
 
 #include "MessageArea.h"
 #include "Toast.h"
+#include "context/UserMessages.h"
 
 #include <QObject>
-#include <QPointer>
 
 namespace velmo {
 
-class Preferences;
+class AppContext;
 
-// Tells the user something without a dialog: toasts over a screen or dialog, and the message bar
-// of the app root. Owned by AppContext; the app root attaches its window and message area when it
-// is built, so code without a screen (background cloud work) can still reach the message bar.
-class Messenger final : public QObject {
+// Toasts and the message bar over the interface the context shows. Held by the context as its
+// UserMessages, so code without a screen (background cloud work) can still reach the message bar.
+class Messenger final : public QObject, public UserMessages {
     Q_OBJECT
 public:
-    explicit Messenger(const Preferences& prefs, QObject* parent = nullptr);
+    explicit Messenger(AppContext& ctx, QObject* parent = nullptr);
 
-    void attach(QWidget* window, MessageArea* area);
-    MessageArea* messageArea() const { return m_area; }
+    // The message area of the shown interface, null while none is shown.
+    MessageArea* messageArea() const;
 
     // Raises a toast over the window that holds `context` (a page, a dialog or any widget in them);
-    // with no context, over the app root's window. Does nothing when there is no window at all.
-    Toast* showToast(ToastKind kind, QWidget* context, const QString& text);
-    // Raises the message bar; dropped while no app root is shown.
-    void showMessageBar(const QString& text);
+    // with no context, over the interface's window. Does nothing when there is no window at all.
+    Toast* raiseToast(ToastKind kind, QWidget* context, const QString& text);
+
+    void showToast(ToastKind kind, QWidget* context, const QString& text) override;
+    void showMessageBar(const QString& text) override;
 
 private:
     bool dark() const;
 
-    const Preferences& m_prefs;
-    QPointer<QWidget> m_window;
-    QPointer<MessageArea> m_area;
+    AppContext& m_ctx;
 };
 
 } // namespace velmo

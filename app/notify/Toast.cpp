@@ -1,7 +1,7 @@
 #include "Toast.h"
 
-#include "shell/Icons.h"
-#include "shell/ThemeStyle.h"
+#include "theme/Icons.h"
+#include "theme/ThemeStyle.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

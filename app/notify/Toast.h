@@ -1,5 +1,7 @@
 #pragma once
 
+#include "context/UserMessages.h"
+
 #include <QColor>
 #include <QWidget>
 
@@ -9,8 +11,6 @@ class QToolButton;
 class QVariantAnimation;
 
 namespace velmo {
-
-enum class ToastKind { Error, Success, Info };
 
 // "error", "success" or "info": the kind as tests and tools name it.
 QString toastKindName(ToastKind kind);

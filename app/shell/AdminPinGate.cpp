@@ -1,11 +1,11 @@
 #include "AdminPinGate.h"
 
-#include "Icons.h"
+#include "theme/Icons.h"
 #include "Navigator.h"
-#include "Theme.h"
+#include "theme/Theme.h"
 #include "prefs/PasswordEncoding.h"
 #include "prefs/Preferences.h"
-#include "startup/AppContext.h"
+#include "context/AppContext.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -3,8 +3,7 @@
 #include "Navigator.h"
 #include "PageRegistry.h"
 #include "notify/MessageArea.h"
-#include "notify/Messenger.h"
-#include "startup/AppContext.h"
+#include "context/AppContext.h"
 
 #include <QDialog>
 #include <QEvent>
@@ -13,15 +12,15 @@
 
 namespace velmo {
 
-AppRoot::AppRoot(AppContext& ctx, QWidget* parent)
-    : QWidget(parent), m_ctx(ctx), m_theme(Theme::fromPreferences(ctx.prefs())), m_messages(new MessageArea(this))
+AppRoot::AppRoot(AppContext& ctx, const PageRegistry& pages, QWidget* parent)
+    : QWidget(parent), m_ctx(ctx), m_pages(pages), m_theme(Theme::fromPreferences(ctx.prefs())), m_messages(new MessageArea(this))
 {
     setObjectName(QStringLiteral("appRoot"));
-    ctx.attachRoot(this);
+    ctx.attachInterface(this, [this] { restartApp(); });
     build();
 }
 
-AppRoot::~AppRoot() { m_ctx.detachRoot(this); }
+AppRoot::~AppRoot() { m_ctx.detachInterface(this); }
 
 void AppRoot::build()
 {
@@ -32,11 +31,12 @@ void AppRoot::build()
     QLocale::setDefault(usEnglish);
     setLocale(usEnglish);
 
-    m_navigator = new Navigator(m_ctx, this);
+    m_navigator = new Navigator(m_ctx, m_pages, this);
+    m_ctx.setNavigator(m_navigator);
     m_navigator->setGeometry(rect());
     m_navigator->show();
     m_navigator->lower();
-    m_navigator->setBottom(m_ctx.pages().firstRoute(m_ctx));
+    m_navigator->setBottom(m_pages.firstRoute(m_ctx));
 }
 
 void AppRoot::discardInterface()
@@ -50,6 +50,7 @@ void AppRoot::discardInterface()
         m_navigator->hide();
         m_navigator->deleteLater();
         m_navigator = nullptr;
+        m_ctx.setNavigator(nullptr);
     }
 }
 

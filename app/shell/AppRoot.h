@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Theme.h"
+#include "theme/Theme.h"
 
 #include <QWidget>
 
@@ -9,6 +9,7 @@ namespace velmo {
 class AppContext;
 class MessageArea;
 class Navigator;
+class PageRegistry;
 
 // The frame around every screen, placed in the main window by the entry: applies the theme and
 // the US English locale, holds the navigation stack and the message area, and shows the first page.
@@ -16,7 +17,7 @@ class Navigator;
 class AppRoot final : public QWidget {
     Q_OBJECT
 public:
-    explicit AppRoot(AppContext& ctx, QWidget* parent = nullptr);
+    AppRoot(AppContext& ctx, const PageRegistry& pages, QWidget* parent = nullptr);
     ~AppRoot() override;
 
     Navigator* navigator() const { return m_navigator; }
@@ -41,6 +42,7 @@ private:
     void discardInterface();
 
     AppContext& m_ctx;
+    const PageRegistry& m_pages;
     Theme m_theme;
     Navigator* m_navigator = nullptr;
     MessageArea* m_messages;

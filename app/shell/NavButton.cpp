@@ -1,6 +1,6 @@
 #include "NavButton.h"
 
-#include "Icons.h"
+#include "theme/Icons.h"
 
 #include <QPainter>
 

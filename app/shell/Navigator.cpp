@@ -1,7 +1,7 @@
 #include "Navigator.h"
 
 #include "PageRegistry.h"
-#include "startup/AppContext.h"
+#include "context/AppContext.h"
 
 #include <QDialog>
 #include <QGraphicsOpacityEffect>
@@ -9,7 +9,8 @@
 
 namespace velmo {
 
-Navigator::Navigator(AppContext& ctx, QWidget* parent) : QWidget(parent), m_ctx(ctx)
+Navigator::Navigator(AppContext& ctx, const PageRegistry& pages, QWidget* parent)
+    : QWidget(parent), m_ctx(ctx), m_pages(pages)
 {
     setObjectName(QStringLiteral("navigator"));
 }
@@ -30,7 +31,7 @@ QWidget* Navigator::open(const QString& route, Transition transition, QWidget* l
     if (!m_entries.isEmpty() && m_entries.last().dialog && m_entries.last().widget)
         m_entries.last().widget->hide();
 
-    QWidget* page = m_ctx.pages().create(route, m_ctx, this);
+    QWidget* page = m_pages.create(route, m_ctx, this);
     page->setGeometry(rect());
     m_entries.append({route, page, false});
     if (leaving)

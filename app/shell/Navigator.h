@@ -10,6 +10,7 @@ class QDialog;
 namespace velmo {
 
 class AppContext;
+class PageRegistry;
 
 // The stack of pages that fills the window. The bottom page (the home screen) stays alive while
 // pages open above it; a new page fades in (or, behind the admin-PIN gate, grows from the middle).
@@ -22,7 +23,7 @@ public:
     static constexpr int kFadeMs = 220;
     static constexpr int kGrowMs = 320;
 
-    explicit Navigator(AppContext& ctx, QWidget* parent = nullptr);
+    Navigator(AppContext& ctx, const PageRegistry& pages, QWidget* parent = nullptr);
     ~Navigator() override;
 
     // Empties the stack and shows `route` alone.
@@ -68,6 +69,7 @@ private:
     void dialogFinished(QDialog* dialog);
 
     AppContext& m_ctx;
+    const PageRegistry& m_pages;
     QList<Entry> m_entries;
     QPointer<QAbstractAnimation> m_animation;
     QList<QPointer<QWidget>> m_leaving; // replaced pages, deleted once the new one is in

@@ -1,9 +1,9 @@
 #include "OnlineIndicator.h"
 
-#include "ConnectivityCheck.h"
-#include "Icons.h"
-#include "ThemeStyle.h"
-#include "startup/AppContext.h"
+#include "net/ConnectivityCheck.h"
+#include "theme/Icons.h"
+#include "theme/ThemeStyle.h"
+#include "context/AppContext.h"
 
 #include <QPainter>
 #include <QPointer>

@@ -1,26 +1,9 @@
 #include "PageRegistry.h"
 
-#include "HomePage.h"
 #include "PlaceholderPage.h"
 #include "Routes.h"
 
 namespace velmo {
-
-PageRegistry::PageRegistry()
-{
-    registerPage(route::home, [](AppContext& ctx, QWidget* parent) { return new HomePage(ctx, parent); });
-    for (const auto& list : {topNavEntries(), bottomNavEntries()}) {
-        for (const NavEntry& e : list) {
-            if (e.index == nav::home)
-                continue;
-            const int index = e.index;
-            const QString title = e.title.isEmpty() ? QStringLiteral("Account") : QString(e.title);
-            registerPage(e.route, [index, title](AppContext& ctx, QWidget* parent) {
-                return new PlaceholderPage(ctx, index, title, parent);
-            });
-        }
-    }
-}
 
 void PageRegistry::registerPage(const QString& route, PageFactory factory)
 {

@@ -15,12 +15,10 @@ class AppContext;
 // Builds a page: a full-window widget that embeds the side panel with its own entry.
 using PageFactory = std::function<QWidget*(AppContext& ctx, QWidget* parent)>;
 
-// Which widget the navigator builds for each page name. Starts with a plain page for every
-// page that is not built yet; each area registers its real page in place of it.
+// Which widget the navigator builds for each page name. The start-up assembly registers every page
+// in one list.
 class PageRegistry {
 public:
-    PageRegistry();
-
     void registerPage(const QString& route, PageFactory factory);
     bool contains(const QString& route) const { return m_factories.contains(route); }
     QStringList routes() const;

@@ -4,9 +4,9 @@
 #include "NavButton.h"
 #include "Navigator.h"
 #include "Routes.h"
-#include "Theme.h"
+#include "theme/Theme.h"
 #include "prefs/Preferences.h"
-#include "startup/AppContext.h"
+#include "context/AppContext.h"
 
 #include <QLabel>
 #include <QPainter>
@@ -24,7 +24,7 @@ SidePanel::SidePanel(AppContext& ctx, int pageIndex, QWidget* parent)
     setAttribute(Qt::WA_StyledBackground);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    connect(&ctx.broadcasts(), &Signals::shellRefresh, this, &SidePanel::refresh);
+    connect(&ctx.broadcasts(), &Broadcasts::shellRefresh, this, &SidePanel::refresh);
     rebuild();
 }
 

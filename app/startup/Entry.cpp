@@ -3,7 +3,7 @@
 #include "FontWarmUp.h"
 #include "db/LocalDatabase.h"
 #include "shell/AppRoot.h"
-#include "shell/Icons.h"
+#include "theme/Icons.h"
 #include "shell/Routes.h"
 
 #include <QMainWindow>
@@ -29,19 +29,20 @@ QList<std::pair<QString, int>> firstScreenIcons()
 
 } // namespace
 
-std::unique_ptr<AppContext> runEntry(QMainWindow& window, AppContext::Options options, FontWarmUp* fonts)
+std::unique_ptr<Assembly> runEntry(QMainWindow& window, Assembly::Options options, FontWarmUp* fonts)
 {
-    auto created = AppContext::create(std::move(options));
+    auto created = Assembly::create(std::move(options));
     if (!created) {
         QMessageBox::critical(&window, QStringLiteral("Velmo Core"), created.error());
         return nullptr;
     }
-    std::unique_ptr<AppContext> ctx = std::move(created).value();
+    std::unique_ptr<Assembly> app = std::move(created).value();
+    AppContext* ctx = &app->ctx();
     if (fonts)
         fonts->wait();
     icons::prepareInBackground(firstScreenIcons());
 
-    auto* root = new AppRoot(*ctx, &window);
+    auto* root = new AppRoot(*ctx, app->pages(), &window);
     window.setCentralWidget(root);
 
     QStringList notices = ctx->takeNotices();
@@ -58,7 +59,7 @@ std::unique_ptr<AppContext> runEntry(QMainWindow& window, AppContext::Options op
         box->setAttribute(Qt::WA_DeleteOnClose);
         box->open();
     }
-    return ctx;
+    return app;
 }
 
 } // namespace velmo

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "AppContext.h"
+#include "Assembly.h"
 
 class QMainWindow;
 
@@ -9,10 +9,9 @@ namespace velmo {
 class FontWarmUp;
 
 // The entry of the application: builds the process-wide objects in order and shows the first page
-// in the main window. Returns the context, which lives until the program ends; null when start-up
-// failed (the reason was shown to the user). `fonts`, when given, is waited for before the first
-// page is built.
-std::unique_ptr<AppContext> runEntry(QMainWindow& window, AppContext::Options options = {},
-                                     FontWarmUp* fonts = nullptr);
+// in the main window. Returns the assembled program, which lives until the program ends; null when
+// start-up failed (the reason was shown to the user). `fonts`, when given, is waited for before the
+// first page is built.
+std::unique_ptr<Assembly> runEntry(QMainWindow& window, Assembly::Options options = {}, FontWarmUp* fonts = nullptr);
 
 } // namespace velmo

@@ -5,16 +5,16 @@
 #include "core/TimeOfDay.h"
 #include "db/LocalDatabase.h"
 #include "db/Records.h"
-#include "play/AlarmPlayer.h"
+#include "media/AlarmPlayer.h"
 #include "play/CountdownTicker.h"
-#include "play/HomeScreen.h"
+#include "play/screens/HomeScreen.h"
 #include "play/PlayCloud.h"
-#include "play/PlayScreens.h"
+#include "play/screens/PlayScreens.h"
 #include "play/PlayServices.h"
 #include "shell/AppRoot.h"
 #include "shell/Navigator.h"
 #include "shell/PageRegistry.h"
-#include "startup/AppContext.h"
+#include "startup/Assembly.h"
 
 #include <QApplication>
 #include <QDir>
@@ -113,7 +113,7 @@ int main(int argc, char** argv)
     const int kTiles = argc > 2 ? std::max(0, std::atoi(argv[2])) : 100;
 
     QTemporaryDir dir;
-    AppContext::Options options;
+    Assembly::Options options;
     AppPaths paths;
     paths.dataDir = dir.path() + QStringLiteral("/data");
     paths.configDir = dir.path() + QStringLiteral("/config");
@@ -121,17 +121,15 @@ int main(int argc, char** argv)
     QDir().mkpath(paths.configDir);
     options.paths = paths;
     options.seedInBackground = false;
-    auto created = AppContext::create(std::move(options));
+    options.alarm = std::make_unique<SilentAlarm>();
+    options.account = std::make_unique<FixedAccount>(QStringLiteral("bench"));
+    auto created = Assembly::create(std::move(options));
     if (!created) {
         std::fprintf(stderr, "context: %s\n", qPrintable(created.error()));
         return 1;
     }
-    std::unique_ptr<AppContext> ctx = std::move(created).value();
-    SilentAlarm alarm;
-    FixedAccount account(QStringLiteral("bench"));
-    NoPlayCloud cloud;
-    PlayServices services(*ctx, alarm, account, cloud);
-    registerPlayScreens(ctx->pages(), services);
+    std::unique_ptr<Assembly> assembled = std::move(created).value();
+    AppContext* ctx = &assembled->ctx();
     addRunningPlays(ctx->db(), ctx->clock(), kTiles);
 
     const double cpuStart = cpuSeconds();
@@ -139,7 +137,7 @@ int main(int argc, char** argv)
     built.start();
     QMainWindow window;
     window.resize(1280, 800);
-    auto* root = new AppRoot(*ctx, &window);
+    auto* root = new AppRoot(*ctx, assembled->pages(), &window);
     window.setCentralWidget(root);
     window.show();
     HomeScreen* home = nullptr;

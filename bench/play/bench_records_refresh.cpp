@@ -5,9 +5,9 @@
 
 #include "db/LocalDatabase.h"
 #include "db/Records.h"
-#include "play/RecordsPage.h"
+#include "play/screens/RecordsPage.h"
 #include "play/RecordsQuery.h"
-#include "startup/AppContext.h"
+#include "startup/Assembly.h"
 #include "../../tests/support/SilentAlarm.h"
 
 #include <QApplication>
@@ -45,11 +45,12 @@ AppPaths benchPaths()
 
 void recordsPageRefresh(benchmark::State& state)
 {
-    AppContext::Options options;
+    Assembly::Options options;
     options.paths = benchPaths();
     options.seedInBackground = false;
     options.alarm = std::make_unique<test::SilentAlarm>();
-    auto ctx = AppContext::create(std::move(options)).value();
+    auto app = Assembly::create(std::move(options)).value();
+    AppContext* ctx = &app->ctx();
     RecordsPage page(*ctx);
     page.resize(1280, 800);
     if (qEnvironmentVariableIsEmpty("BENCH_HIDDEN"))

@@ -17,7 +17,7 @@
 #include "catalogue/CustomerDialogs.h"
 #include "catalogue/CustomerList.h"
 #include "catalogue/CustomersPage.h"
-#include "catalogue/ListFrame.h"
+#include "widgets/ListFrame.h"
 #include "db/LocalDatabase.h"
 #include "prefs/PasswordEncoding.h"
 #include "prefs/Preferences.h"

@@ -6,7 +6,7 @@
 #include "catalogue/AttendantOperations.h"
 #include "catalogue/ConsoleOperations.h"
 #include "catalogue/ConsoleTypeOperations.h"
-#include "catalogue/Credentials.h"
+#include "prefs/Credentials.h"
 #include "catalogue/CustomerOperations.h"
 #include "catalogue/PriceTable.h"
 #include "core/AccountProvider.h"

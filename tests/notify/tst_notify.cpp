@@ -87,7 +87,7 @@ void TestNotify::toastKinds()
     TestContext tc;
     AppHarness app(tc);
     const QString text = QStringLiteral("Set Time Mode Change\nRESET TIME");
-    Toast* toast = tc.ctx().messenger().showToast(ToastKind(kind), nullptr, text);
+    Toast* toast = tc.app().messenger().raiseToast(ToastKind(kind), nullptr, text);
     QVERIFY(toast && toast->isVisible());
     QCOMPARE(visibleToasts(), (QList<ToastInfo>{{toastKindName(ToastKind(kind)), text}}));
 
@@ -105,7 +105,7 @@ void TestNotify::toastKinds()
     QCOMPARE(pixel(toast, QPoint(Toast::kWidth - 3, toast->height() - 2)), QColor(0xF3, 0xF3, 0xF3));
 
     // Two lines of text make a taller toast than one.
-    Toast* oneLine = tc.ctx().messenger().showToast(ToastKind(kind), nullptr, QStringLiteral("RESET TIME"));
+    Toast* oneLine = tc.app().messenger().raiseToast(ToastKind(kind), nullptr, QStringLiteral("RESET TIME"));
     QVERIFY(toast->height() > oneLine->height());
 }
 
@@ -163,7 +163,7 @@ void TestNotify::fiveToastsEachForItsOwnTime()
     clock.start();
     QList<QPointer<Toast>> raised;
     for (int i = 0; i < 5; ++i) {
-        raised << tc.ctx().messenger().showToast(ToastKind::Info, nullptr, QStringLiteral("Notice %1").arg(i));
+        raised << tc.app().messenger().raiseToast(ToastKind::Info, nullptr, QStringLiteral("Notice %1").arg(i));
         QTest::qWait(200);
     }
     QCOMPARE(toasts().size(), 5);
@@ -182,9 +182,9 @@ void TestNotify::themeSwitchAffectsLaterToastsOnly()
 {
     TestContext tc;
     AppHarness app(tc);
-    Toast* before = tc.ctx().messenger().showToast(ToastKind::Info, nullptr, QStringLiteral("Before"));
+    Toast* before = tc.app().messenger().raiseToast(ToastKind::Info, nullptr, QStringLiteral("Before"));
     tc.ctx().prefs().set(pref::darkModeEnable, false);
-    Toast* after = tc.ctx().messenger().showToast(ToastKind::Info, nullptr, QStringLiteral("After"));
+    Toast* after = tc.app().messenger().raiseToast(ToastKind::Info, nullptr, QStringLiteral("After"));
     QTest::qWait(Toast::kSlideMs + 100);
     QCOMPARE(pixel(before, QPoint(Toast::kWidth / 2, 4)), QColor(0x21, 0x21, 0x21));
     QCOMPARE(pixel(after, QPoint(Toast::kWidth / 2, 4)), QColor(0xEE, 0xEE, 0xEE));

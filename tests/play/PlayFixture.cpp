@@ -1,6 +1,7 @@
 #include "PlayFixture.h"
 
 #include "core/TimeOfDay.h"
+#include "play/PlayServices.h"
 #include "play/SalesLedger.h"
 #include "prefs/EncryptedStore.h"
 #include "prefs/Preferences.h"
@@ -30,14 +31,21 @@ void RecordingCloud::setPaused(const QString& uid, const QString& console, DateT
 void RecordingCloud::setResumed(const QString& uid) { calls << QStringLiteral("resumed %1").arg(uid); }
 
 PlayFixture::PlayFixture(DateTime now)
-    : m_context(now),
-      m_ops(m_context.ctx().db(), m_context.ctx().prefs(), m_context.ctx().encrypted(), m_context.clock(), m_account,
-            m_cloud)
+    : m_context(now, [this](Assembly::Options& options) {
+          auto account = std::make_unique<FixedAccount>(QStringLiteral("hub-owner-uid"));
+          m_account = account.get();
+          options.account = std::move(account);
+          auto cloud = std::make_unique<RecordingCloud>();
+          m_cloud = cloud.get();
+          options.playCloud = std::move(cloud);
+      })
 {
     setPrices(Prices{});
     addConsole(QStringLiteral("PS5 A"), QStringLiteral("PS5"));
     addConsole(QStringLiteral("PS5 B"), QStringLiteral("PS5"));
 }
+
+PlayOperations& PlayFixture::ops() { return m_context.app().play().ops(); }
 
 void PlayFixture::setPrices(const Prices& p, const QString& type)
 {
@@ -78,7 +86,7 @@ RecordData PlayFixture::startPurchase(int hours, int minutes, const QString& con
     request.customer = QStringLiteral("Ama");
     request.picked = timeofday::make(hours, minutes);
     request.mode = TimeMode::Purchased;
-    const Result<qint64> id = m_ops.startPlay(request);
+    const Result<qint64> id = ops().startPlay(request);
     if (!id)
         qFatal("startPlay: %s", qPrintable(id.error()));
     return record(*id);

@@ -43,9 +43,9 @@ public:
     LocalDatabase& db() { return m_context.ctx().db(); }
     ManualClock& clock() { return m_context.clock(); }
     Preferences& prefs() { return m_context.ctx().prefs(); }
-    PlayOperations& ops() { return m_ops; }
-    FixedAccount& account() { return m_account; }
-    RecordingCloud& cloud() { return m_cloud; }
+    PlayOperations& ops();
+    FixedAccount& account() { return *m_account; }
+    RecordingCloud& cloud() { return *m_cloud; }
 
     void setPrices(const Prices& prices, const QString& type = QStringLiteral("PS5"));
     void addConsole(const QString& name, const QString& type);
@@ -61,10 +61,10 @@ public:
     QString dayTotal(DateTime day);
 
 private:
+    // The fakes the context was built with.
+    FixedAccount* m_account = nullptr;
+    RecordingCloud* m_cloud = nullptr;
     TestContext m_context;
-    FixedAccount m_account{QStringLiteral("hub-owner-uid")};
-    RecordingCloud m_cloud;
-    PlayOperations m_ops;
 };
 
 } // namespace velmo::test

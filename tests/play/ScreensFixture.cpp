@@ -1,19 +1,15 @@
 #include "ScreensFixture.h"
 
-#include "catalogue/NamePicker.h"
+#include "widgets/NamePicker.h"
 #include "core/DateFormats.h"
 #include "db/LocalDatabase.h"
-#include "play/ConsoleTile.h"
+#include "play/screens/ConsoleTile.h"
 #include "play/CountdownTicker.h"
-#include "play/DeleteWindows.h"
-#include "play/HomeScreen.h"
-#include "play/PlayScreens.h"
-#include "play/RecordsPage.h"
-#include "play/SalesPage.h"
-#include "play/StartPlayDialog.h"
-#include "play/TimeField.h"
+#include "play/DeleteGraceTimers.h"
+#include "play/screens/HomeScreen.h"
+#include "play/screens/StartPlayDialog.h"
+#include "play/screens/TimeField.h"
 #include "shell/Navigator.h"
-#include "shell/PageRegistry.h"
 #include "shell/Routes.h"
 #include "support/GuiHelpers.h"
 
@@ -27,14 +23,16 @@
 namespace velmo::test {
 
 ScreensFixture::ScreensFixture()
+    : m_tc(at(2026, 12, 16, 14, 3, 7), [this](Assembly::Options& options) {
+          auto alarm = std::make_unique<FakeAlarm>();
+          m_alarm = alarm.get();
+          options.alarm = std::move(alarm);
+          options.account = std::make_unique<FixedAccount>(QStringLiteral("hub-owner-uid"));
+          auto cloud = std::make_unique<CloudLog>();
+          m_cloud = cloud.get();
+          options.playCloud = std::move(cloud);
+      })
 {
-    m_services = std::make_unique<PlayServices>(ctx(), m_alarm, m_account, m_cloud);
-    registerPlayScreens(ctx().pages(), *m_services);
-    // The history pages, which the shell registers with the rest of the program.
-    ctx().pages().registerPage(
-        QString(route::records), [](AppContext& c, QWidget* parent) { return new RecordsPage(c, parent); });
-    ctx().pages().registerPage(
-        QString(route::sales), [](AppContext& c, QWidget* parent) { return new SalesPage(c, parent); });
     addConsoleType(QStringLiteral("PS5"));
     addConsoleType(QStringLiteral("Xbox"));
     addConsole(QStringLiteral("PS5 A"), QStringLiteral("PS5"));
@@ -119,7 +117,7 @@ void ScreensFixture::advance(std::chrono::seconds by)
     clock().advance(by);
     if (HomeScreen* h = home())
         h->ticker().tick();
-    services().deleteWindows().check();
+    services().deleteGraceTimers().check();
     QCoreApplication::processEvents();
 }
 

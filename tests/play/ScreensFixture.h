@@ -2,10 +2,10 @@
 
 #include "core/AccountProvider.h"
 #include "db/Records.h"
-#include "play/AlarmPlayer.h"
+#include "media/AlarmPlayer.h"
 #include "support/SilentAlarm.h"
 #include "play/PlayCloud.h"
-#include "play/PlayServices.h"
+#include "play/screens/PlayScreens.h"
 #include "support/AppHarness.h"
 #include "support/TestContext.h"
 
@@ -53,9 +53,9 @@ public:
     AppContext& ctx() { return m_tc.ctx(); }
     ManualClock& clock() { return m_tc.clock(); }
     LocalDatabase& db();
-    PlayServices& services() { return *m_services; }
-    FakeAlarm& alarm() { return m_alarm; }
-    CloudLog& cloud() { return m_cloud; }
+    PlayScreens& services() { return m_tc.app().playScreens(); }
+    FakeAlarm& alarm() { return *m_alarm; }
+    CloudLog& cloud() { return *m_cloud; }
     AppHarness& harness() { return *m_harness; }
 
     void addConsoleType(const QString& name, const QString& multiplayer = QStringLiteral("0.0"));
@@ -82,11 +82,10 @@ public:
     QString dayTotal();
 
 private:
+    // The fakes the context was built with; replaced at each restart.
+    FakeAlarm* m_alarm = nullptr;
+    CloudLog* m_cloud = nullptr;
     TestContext m_tc;
-    FakeAlarm m_alarm;
-    FixedAccount m_account {QStringLiteral("hub-owner-uid")};
-    CloudLog m_cloud;
-    std::unique_ptr<PlayServices> m_services;
     std::unique_ptr<AppHarness> m_harness;
 };
 

@@ -9,14 +9,14 @@
 #include "prefs/Preferences.h"
 #include "shell/AdminPinGate.h"
 #include "shell/AppRoot.h"
-#include "shell/Icons.h"
+#include "theme/Icons.h"
 #include "shell/NavButton.h"
 #include "shell/Navigator.h"
 #include "shell/OnlineIndicator.h"
 #include "shell/Routes.h"
 #include "shell/SidePanel.h"
-#include "shell/Theme.h"
-#include "shell/ThemeStyle.h"
+#include "theme/Theme.h"
+#include "theme/ThemeStyle.h"
 #include "startup/Entry.h"
 
 #include <QAbstractButton>
@@ -460,7 +460,7 @@ void TestShell::controlsCarryNames()
         selectEntry(tc.ctx(), e.index);
         waitForTransitions(app.navigator());
         QWidget* page = app.navigator().currentPage();
-        const bool standIn = page->inherits("velmo::PlaceholderPage") || page->inherits("velmo::HomePage");
+        const bool standIn = page->inherits("velmo::PlaceholderPage");
         checkControls(standIn ? page : currentSidePanel(tc.ctx()), QString(e.route));
     }
     selectEntry(tc.ctx(), nav::sales);
@@ -483,15 +483,16 @@ void TestShell::entryShowsRootAndStartupNotices()
     garbage.close();
 
     QMainWindow window;
-    AppContext::Options options;
+    Assembly::Options options;
     options.paths = paths;
     options.seedInBackground = false;
     options.notifier = std::make_unique<RecordingNotifier>();
     options.connectivity = std::make_unique<FakeConnectivityCheck>();
-    std::unique_ptr<AppContext> ctx = runEntry(window, std::move(options));
-    QVERIFY(ctx);
+    std::unique_ptr<Assembly> assembled = runEntry(window, std::move(options));
+    QVERIFY(assembled);
+    AppContext* ctx = &assembled->ctx();
     QVERIFY(qobject_cast<AppRoot*>(window.centralWidget()));
-    QCOMPARE(ctx->root(), window.centralWidget());
+    QCOMPARE(ctx->interfaceRoot(), window.centralWidget());
     window.show();
     QCOMPARE(stackOf(*ctx), QStringList{route::home});
     // Qt Network (and what it brings) is loaded with the first web request, not to show the window.
@@ -509,7 +510,7 @@ void TestShell::entryShowsRootAndStartupNotices()
     QVERIFY(notice);
     QVERIFY(qobject_cast<QMessageBox*>(notice)->text().contains(QStringLiteral("settings file")));
     QVERIFY(ctx->takeNotices().isEmpty());
-    ctx.reset(); // the screens go with the context, before the window
+    assembled.reset(); // the screens go with the program, before the window
     QVERIFY(!window.centralWidget());
 }
 

@@ -43,12 +43,12 @@ private slots:
         const AppPaths paths = t.paths();
         QFile::remove(paths.databasePath());
         for (int i = 0; i < 5; ++i) {
-            AppContext::Options options;
+            Assembly::Options options;
             options.paths = paths;
-            auto ctx = AppContext::create(std::move(options)).value();
-            QVERIFY(ctx->db().open()); // races with the seed worker's connection
-            ctx->waitForSeeding();
-            QCOMPARE(ctx->db().get<TimerData>()->size(), 1);
+            auto app = Assembly::create(std::move(options)).value();
+            QVERIFY(app->ctx().db().open()); // races with the seed worker's connection
+            app->ctx().waitForSeeding();
+            QCOMPARE(app->ctx().db().get<TimerData>()->size(), 1);
         }
     }
 

@@ -20,7 +20,7 @@ AppHarness::AppHarness(TestContext& tc, QSize size) : m_tc(tc), m_window(std::ma
 
     m_window->setObjectName(QStringLiteral("mainAppWindow"));
     m_window->resize(size);
-    m_root = new AppRoot(tc.ctx(), m_window.get());
+    m_root = new AppRoot(tc.ctx(), tc.app().pages(), m_window.get());
     m_window->setCentralWidget(m_root);
     m_window->show();
     if (!QTest::qWaitForWindowExposed(m_window.get()))

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/ConnectivityCheck.h"
+#include "net/ConnectivityCheck.h"
 
 #include <QObject>
 #include <QPointer>

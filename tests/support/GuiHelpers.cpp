@@ -4,7 +4,7 @@
 #include "shell/Navigator.h"
 #include "shell/NavButton.h"
 #include "shell/SidePanel.h"
-#include "startup/AppContext.h"
+#include "context/AppContext.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "notify/DesktopNotifier.h"
+#include "context/DesktopNotifier.h"
 
 #include <QList>
 #include <QObject>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "play/AlarmPlayer.h"
+#include "media/AlarmPlayer.h"
 
 namespace velmo::test {
 

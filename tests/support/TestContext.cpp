@@ -12,7 +12,10 @@ DateTime at(int year, int month, int day, int hour, int minute, int second)
     return DateTime::fromLocal(year, month, day, hour, minute, second);
 }
 
-TestContext::TestContext(DateTime now) : m_dirPath(m_dir.path()), m_now(now) { restart(); }
+TestContext::TestContext(DateTime now, Setup setup) : m_dirPath(m_dir.path()), m_now(now), m_setup(std::move(setup))
+{
+    restart();
+}
 
 TestContext::~TestContext() = default;
 
@@ -29,18 +32,20 @@ AppPaths TestContext::paths() const
 void TestContext::restart()
 {
     const DateTime now = m_clock ? m_clock->now() : m_now;
-    m_ctx.reset();
+    m_app.reset();
     auto clock = std::make_unique<ManualClock>(now);
     m_clock = clock.get();
-    AppContext::Options options;
+    Assembly::Options options;
     options.clock = std::move(clock);
     options.paths = paths();
     options.seedInBackground = false;
     options.alarm = std::make_unique<SilentAlarm>();
-    auto created = AppContext::create(std::move(options));
+    if (m_setup)
+        m_setup(options);
+    auto created = Assembly::create(std::move(options));
     if (!created)
         qFatal("Test context: %s", qPrintable(created.error()));
-    m_ctx = std::move(created).value();
+    m_app = std::move(created).value();
 }
 
 } // namespace velmo::test

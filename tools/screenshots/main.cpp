@@ -16,11 +16,11 @@
 #include "prefs/Preferences.h"
 #include "shell/AdminPinGate.h"
 #include "shell/AppRoot.h"
-#include "shell/ConnectivityCheck.h"
+#include "net/ConnectivityCheck.h"
 #include "shell/Navigator.h"
 #include "shell/PageRegistry.h"
 #include "shell/Routes.h"
-#include "startup/AppContext.h"
+#include "startup/Assembly.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -95,9 +95,9 @@ bool save(QWidget* window, const QString& folder, const QString& name)
     return ok;
 }
 
-std::unique_ptr<AppContext> makeContext(const QString& dir)
+std::unique_ptr<Assembly> makeContext(const QString& dir)
 {
-    AppContext::Options options;
+    Assembly::Options options;
     options.clock = std::make_unique<ManualClock>(DateTime::fromLocal(2026, 12, 16, 14, 3, 7));
     AppPaths paths;
     paths.dataDir = dir + QStringLiteral("/data");
@@ -107,7 +107,7 @@ std::unique_ptr<AppContext> makeContext(const QString& dir)
     options.paths = paths;
     options.seedInBackground = false;
     options.connectivity = std::make_unique<AlwaysOnline>();
-    auto created = AppContext::create(std::move(options));
+    auto created = Assembly::create(std::move(options));
     if (!created) {
         std::fprintf(stderr, "cannot start: %s\n", qPrintable(created.error()));
         return nullptr;
@@ -116,8 +116,9 @@ std::unique_ptr<AppContext> makeContext(const QString& dir)
 }
 
 // A lounge in the middle of an afternoon: consoles, four plays running, one paused, one finished.
-void addSampleDay(AppContext& ctx)
+void addSampleDay(Assembly& app)
 {
+    AppContext& ctx = app.ctx();
     const DateTime now = ctx.clock().now();
     const QStringList names{QStringLiteral("PS5 - 1"), QStringLiteral("PS5 - 2"), QStringLiteral("PS4 - 1"),
                             QStringLiteral("Xbox - 1"), QStringLiteral("PS5 - 3"), QStringLiteral("PS4 - 2")};
@@ -137,16 +138,17 @@ void addSampleDay(AppContext& ctx)
         r.picked = timeofday::make(0, 20 + 25 * i);
         r.multiplayer = i == 2;
         r.micSupport = i == 3;
-        (void)ctx.play().ops().startPlay(r);
+        (void)app.play().ops().startPlay(r);
     }
 }
 
 bool renderTheme(bool dark, const QString& folder)
 {
     QTemporaryDir dir;
-    auto ctx = makeContext(dir.path());
-    if (!ctx)
+    auto app = makeContext(dir.path());
+    if (!app)
         return false;
+    AppContext* ctx = &app->ctx();
     Preferences& prefs = ctx->prefs();
     prefs.set(pref::darkModeEnable, dark);
     prefs.set(pref::name, QStringLiteral("Kofi Mensah"));
@@ -154,21 +156,21 @@ bool renderTheme(bool dark, const QString& folder)
     prefs.set(pref::newVersion, true);
     ctx->setOnline(true);
     if (qEnvironmentVariableIsSet("VELMO_SCREENSHOT_SAMPLE_DAY"))
-        addSampleDay(*ctx);
+        addSampleDay(*app);
     ctx->bookings().append(QVariantMap{{QStringLiteral("name"), QStringLiteral("Ama")},
                                        {QStringLiteral("console"), QStringLiteral("PS5 - 1")}});
     const QString theme = dark ? QStringLiteral("dark") : QStringLiteral("light");
 
     QMainWindow window;
     window.resize(1280, 800);
-    auto* root = new AppRoot(*ctx, &window);
+    auto* root = new AppRoot(*ctx, app->pages(), &window);
     window.setCentralWidget(root);
     window.show();
     settle(100);
     Navigator* navigator = root->navigator();
     bool ok = true;
 
-    for (const QString& route : ctx->pages().routes()) {
+    for (const QString& route : app->pages().routes()) {
         navigator->popToBottom();
         if (route != route::home)
             navigator->push(route, Navigator::Transition::None);

@@ -1,0 +1,85 @@
+#include "AppContext.h"
+
+#include "db/LocalDatabase.h"
+#include "prefs/EncryptedStore.h"
+#include "prefs/Preferences.h"
+
+#include <QThread>
+#include <QUuid>
+
+namespace velmo {
+
+AppContext::~AppContext()
+{
+    // The interface goes first: its screens use every service below.
+    delete m_root.data();
+    waitForSeeding();
+    if (m_prefs)
+        m_prefs->flush();
+}
+
+void AppContext::setDesktopNotifier(std::unique_ptr<DesktopNotifier> notifier)
+{
+    m_notifier = std::move(notifier);
+}
+
+void AppContext::notifyDesktop(const QString& title, const QString& body, QObject* context,
+                               std::function<void(Status)> done)
+{
+    DesktopNotification n;
+    n.id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    n.title = title;
+    n.body = body;
+    m_notifier->notify(n, context, std::move(done));
+}
+
+void AppContext::showErrorToast(QWidget* context, const QString& text)
+{
+    m_messages->showToast(ToastKind::Error, context, text);
+}
+
+void AppContext::showSuccessToast(QWidget* context, const QString& text)
+{
+    m_messages->showToast(ToastKind::Success, context, text);
+}
+
+void AppContext::showInfoToast(QWidget* context, const QString& text)
+{
+    m_messages->showToast(ToastKind::Info, context, text);
+}
+
+void AppContext::showMessageBar(const QString& text) { m_messages->showMessageBar(text); }
+
+void AppContext::setConnectivityCheck(std::unique_ptr<ConnectivityCheck> check)
+{
+    m_connectivity = std::move(check);
+}
+
+void AppContext::restartApp()
+{
+    if (m_root && m_restart)
+        m_restart();
+}
+
+void AppContext::attachInterface(QWidget* root, std::function<void()> restart)
+{
+    m_root = root;
+    m_restart = std::move(restart);
+}
+
+void AppContext::detachInterface(QWidget* root)
+{
+    if (m_root != root)
+        return;
+    m_root = nullptr;
+    m_navigator = nullptr;
+    m_restart = {};
+}
+
+void AppContext::waitForSeeding()
+{
+    if (m_seeder)
+        m_seeder->wait();
+}
+
+} // namespace velmo

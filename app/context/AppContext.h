@@ -1,0 +1,128 @@
+#pragma once
+
+#include "AppPaths.h"
+#include "Broadcasts.h"
+#include "DesktopNotifier.h"
+#include "UserMessages.h"
+#include "core/AccountProvider.h"
+#include "core/Clock.h"
+#include "media/AlarmPlayer.h"
+#include "net/ConnectivityCheck.h"
+#include "net/HttpClient.h"
+
+#include <QPointer>
+#include <QStringList>
+#include <QVariantMap>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+class QThread;
+
+namespace velmo {
+
+class EncryptedStore;
+class LocalDatabase;
+class Navigator;
+class Preferences;
+
+// The console bookings customers made in the companion app, as the cloud delivered them: each entry
+// holds at least "name" (the customer), "console" and "date"; other fields are carried along.
+using BookingList = QList<QVariantMap>;
+
+// The process-wide objects. The start-up assembly creates them in a fixed order and they are
+// destroyed in reverse. Screens receive the context (or the few services they use) when they are
+// built; tests build one over temporary folders and swap only what the test is not about.
+class AppContext {
+public:
+    ~AppContext();
+    AppContext(const AppContext&) = delete;
+    AppContext& operator=(const AppContext&) = delete;
+
+    Clock& clock() { return *m_clock; }
+    Preferences& prefs() { return *m_prefs; }
+    EncryptedStore& encrypted() { return *m_encrypted; }
+    LocalDatabase& db() { return *m_db; }
+    Broadcasts& broadcasts() { return m_broadcasts; }
+    const AppPaths& paths() const { return m_paths; }
+
+    // Start-up's reads for the alarm: the chosen sound file (empty when none) and its volume.
+    const QString& alarmPath() const { return m_alarmPath; }
+    double alarmVolume() const { return m_alarmVolume; }
+
+    // Messages for the user that start-up collected; each is shown once.
+    QStringList takeNotices() { return std::exchange(m_notices, {}); }
+
+    // Waits for the seed worker (tests; the program never needs to).
+    void waitForSeeding();
+
+    // Desktop notifications. notifyDesktop() sends one with a fresh identifier and no subtitle;
+    // `done` gets the platform's answer (a failure when nothing accepted it) unless `context` went.
+    DesktopNotifier& notifier() { return *m_notifier; }
+    void setDesktopNotifier(std::unique_ptr<DesktopNotifier> notifier);
+    void notifyDesktop(const QString& title, const QString& body, QObject* context = nullptr,
+                       std::function<void(Status)> done = {});
+
+    // Toasts over the window that holds `context` (a page or dialog; null: the main window), and
+    // the message bar at the bottom of the window (dropped while no interface is shown).
+    UserMessages& messages() { return *m_messages; }
+    void showErrorToast(QWidget* context, const QString& text);
+    void showSuccessToast(QWidget* context, const QString& text);
+    void showInfoToast(QWidget* context, const QString& text);
+    void showMessageBar(const QString& text);
+
+    // The current console bookings; starts empty.
+    BookingList& bookings() { return m_bookings; }
+
+    // Whether the last connectivity check reached the cloud; false until one did.
+    bool online() const { return m_online; }
+    void setOnline(bool online) { m_online = online; }
+    ConnectivityCheck& connectivity() { return *m_connectivity; }
+    void setConnectivityCheck(std::unique_ptr<ConnectivityCheck> check);
+    // The program's web requests (photos, the connectivity check).
+    HttpClient& http() { return *m_http; }
+
+    // The one alarm player, prepared at start-up with the chosen sound (or the default one).
+    AlarmPlayer& alarm() { return *m_alarm; }
+    // Who is signed in to the hub account (pricing chooses its package names by it).
+    const AccountProvider& account() const { return *m_account; }
+
+    // The interface while one is shown: its root widget (null while none is), the navigation stack
+    // of its current build, and the rebuild of the whole interface from the first page (after a
+    // theme change, after time is added). The shell's root attaches itself.
+    QWidget* interfaceRoot() const { return m_root; }
+    Navigator* navigator() const { return m_root ? m_navigator : nullptr; }
+    void restartApp();
+    void attachInterface(QWidget* root, std::function<void()> restart);
+    void setNavigator(Navigator* navigator) { m_navigator = navigator; }
+    void detachInterface(QWidget* root);
+
+private:
+    friend class Assembly;
+    AppContext() = default;
+
+    std::unique_ptr<Clock> m_clock;
+    AppPaths m_paths;
+    std::unique_ptr<DesktopNotifier> m_notifier;
+    std::unique_ptr<Preferences> m_prefs;
+    std::unique_ptr<EncryptedStore> m_encrypted;
+    std::unique_ptr<LocalDatabase> m_db;
+    Broadcasts m_broadcasts;
+    std::unique_ptr<QThread> m_seeder;
+    QString m_alarmPath;
+    double m_alarmVolume = 1.0;
+    QStringList m_notices;
+    std::unique_ptr<AlarmPlayer> m_alarm;
+    std::unique_ptr<AccountProvider> m_account;
+    std::unique_ptr<UserMessages> m_messages;
+    std::unique_ptr<HttpClient> m_http;
+    std::unique_ptr<ConnectivityCheck> m_connectivity;
+    BookingList m_bookings;
+    bool m_online = false;
+    QPointer<QWidget> m_root;
+    Navigator* m_navigator = nullptr;
+    std::function<void()> m_restart;
+};
+
+} // namespace velmo

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QObject>
+
+namespace velmo {
+
+// The three process-wide broadcasts. A listener receives only what is posted after it connects.
+class Broadcasts : public QObject {
+    Q_OBJECT
+signals:
+    // Side panels rebuild; on true they first re-read whether the panel is collapsed.
+    void shellRefresh(bool reloadPanelSize);
+    // The home screen starts another hub listener.
+    void hubListener(bool value);
+    // The home screen re-reads its background picture and theme.
+    void backgroundChanged(bool value);
+};
+
+} // namespace velmo

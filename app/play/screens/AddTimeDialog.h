@@ -1,0 +1,45 @@
+#pragma once
+
+#include "widgets/BarrierDialog.h"
+#include "play/PlayRequests.h"
+#include "prefs/Credentials.h"
+#include "db/Records.h"
+
+class QLineEdit;
+
+namespace velmo {
+
+class LabelledCheckBox;
+class PlayScreens;
+class TimeField;
+
+// Extends a play record: opened by a tile's "Add Time" or by the time-up alert's "Add Extra Time".
+// Free time ("Bonus") needs the admin PIN. Opened from the alert, "Cancel" ends the play.
+class AddTimeDialog final : public BarrierDialog {
+    Q_OBJECT
+public:
+    AddTimeDialog(PlayScreens& services, const RecordData& record, bool fromAlert, QWidget* parent);
+
+    bool fromAlert() const { return m_fromAlert; }
+    TimeField* timeField() const { return m_time; }
+    QLineEdit* pinField() const { return m_pin; }
+
+private:
+    void redraw();
+    bool pinAccepted(const QString& typed) const;
+    AddTimeRequest request(bool announce) const;
+    void add();
+    void enterInPin();
+    void cancel();
+
+    PlayScreens& m_services;
+    RecordData m_record;
+    bool m_fromAlert;
+    TimeMode m_mode;
+    Credentials m_credentials;
+    TimeField* m_time;
+    LabelledCheckBox* m_bonus;
+    QLineEdit* m_pin;
+};
+
+} // namespace velmo

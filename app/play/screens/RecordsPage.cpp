@@ -1,0 +1,56 @@
+#include "RecordsPage.h"
+
+#include "widgets/LiveTableView.h"
+#include "RecordsTableModel.h"
+#include "db/LocalDatabase.h"
+#include "shell/Routes.h"
+#include "context/AppContext.h"
+
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace velmo {
+
+RecordsPage::RecordsPage(AppContext& ctx, QWidget* parent)
+    : ShellPage(ctx, nav::records, parent), m_search(new QLineEdit(this)), m_model(new RecordsTableModel(this)),
+      m_table(new LiveTableView(m_model, QStringLiteral("No Record Added"), this))
+{
+    setObjectName(QStringLiteral("recordsPage"));
+    m_search->setObjectName(QStringLiteral("searchField"));
+    m_search->setPlaceholderText(QStringLiteral("Search User"));
+    m_search->setAccessibleName(QStringLiteral("Search User"));
+    m_search->setClearButtonEnabled(true);
+    contentLayout()->addWidget(m_search);
+    contentLayout()->addWidget(m_table, 1);
+
+    connect(m_search, &QLineEdit::textChanged, this, [this](const QString& text) {
+        m_view.search = text;
+        rewatch();
+    });
+    m_table->table()->horizontalHeader()->setSectionsClickable(true);
+    connect(m_table->table()->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int section) {
+        const QString key = RecordsTableModel::sortKeyOf(section);
+        if (key.isEmpty())
+            return;
+        m_view.clickHeading(key);
+        rewatch();
+    });
+    rewatch();
+}
+
+void RecordsPage::rewatch()
+{
+    // The search field takes a quarter of the page's width.
+    m_search->setMaximumWidth(qMax(240, width() / 4));
+    m_model->setSortIndicator(m_view.sortKey, m_view.descending);
+    delete m_live;
+    m_live = ctx().db().watch<RecordData>(m_view.query(), this, [this](const Result<QList<RecordData>>& rows) {
+        // A search text that is not a valid regular expression lists nothing, quietly, until it is.
+        m_model->setRecords(rows.ok() ? rows.value() : QList<RecordData>());
+        m_table->showResult(int(m_model->rowCount()));
+    });
+}
+
+} // namespace velmo

@@ -1,0 +1,26 @@
+#include "SalesPage.h"
+
+#include "widgets/LiveTableView.h"
+#include "SalesTableModel.h"
+#include "db/LocalDatabase.h"
+#include "shell/Routes.h"
+#include "context/AppContext.h"
+
+#include <QVBoxLayout>
+
+namespace velmo {
+
+SalesPage::SalesPage(AppContext& ctx, QWidget* parent)
+    : ShellPage(ctx, nav::sales, parent), m_model(new SalesTableModel(this)),
+      m_table(new LiveTableView(m_model, QStringLiteral("No Record Added"), this))
+{
+    setObjectName(QStringLiteral("salesPage"));
+    contentLayout()->addWidget(m_table, 1);
+    ctx.db().watch<FinancialData>(Query::all().orderedBy(QStringLiteral("id"), true), this,
+                                  [this](const Result<QList<FinancialData>>& days) {
+                                      m_model->setDays(days.ok() ? days.value() : QList<FinancialData>());
+                                      m_table->showResult(int(m_model->rowCount()));
+                                  });
+}
+
+} // namespace velmo

@@ -1,0 +1,158 @@
+#include "Assembly.h"
+
+#include "admin/AdminSettingsPage.h"
+#include "catalogue/ConsolesPage.h"
+#include "catalogue/CustomersPage.h"
+#include "db/LocalDatabase.h"
+#include "db/Seeding.h"
+#include "media/DeferredAlarmPlayer.h"
+#include "net/DeferredHttpClient.h"
+#include "net/HttpConnectivityCheck.h"
+#include "notify/DBusDesktopNotifier.h"
+#include "notify/Messenger.h"
+#include "play/PlayCloud.h"
+#include "play/PlayServices.h"
+#include "play/screens/HomeScreen.h"
+#include "play/screens/PausedTimePage.h"
+#include "play/screens/PlayScreens.h"
+#include "play/screens/RecordsPage.h"
+#include "play/screens/SalesPage.h"
+#include "prefs/EncryptedStore.h"
+#include "prefs/FirstRunDefaults.h"
+#include "prefs/Preferences.h"
+#include "shell/PageRegistry.h"
+#include "shell/PlaceholderPage.h"
+#include "shell/Routes.h"
+
+#include <QThread>
+#include <QTimer>
+
+namespace velmo {
+
+namespace {
+constexpr int kAlarmPreparationDelayMs = 300;
+
+// Every page the navigator can open, in one list.
+void registerPages(PageRegistry& pages, PlayScreens& play)
+{
+    pages.registerPage(QString(route::home), [&play](AppContext&, QWidget* parent) { return new HomeScreen(play, parent); });
+    pages.registerPage(QString(route::users), [](AppContext& ctx, QWidget* parent) { return new CustomersPage(ctx, parent); });
+    pages.registerPage(QString(route::consoles), [](AppContext& ctx, QWidget* parent) { return new ConsolesPage(ctx, parent); });
+    pages.registerPage(QString(route::pausedTime),
+                       [&play](AppContext&, QWidget* parent) { return new PausedTimePage(play, parent); });
+    pages.registerPage(QString(route::records), [](AppContext& ctx, QWidget* parent) { return new RecordsPage(ctx, parent); });
+    pages.registerPage(QString(route::sales), [](AppContext& ctx, QWidget* parent) { return new SalesPage(ctx, parent); });
+    pages.registerPage(QString(route::adminSettings), [](AppContext& ctx, QWidget* parent) {
+        return new AdminSettingsPage(ctx, &ctx.account(), parent);
+    });
+    // Not built yet: the page says so under its own side panel entry.
+    for (const int index : {nav::booked, nav::settings, nav::account}) {
+        const NavEntry* entry = navEntry(index);
+        const QString title = entry->title.isEmpty() ? QStringLiteral("Account") : QString(entry->title);
+        pages.registerPage(QString(entry->route), [index, title](AppContext& ctx, QWidget* parent) {
+            return new PlaceholderPage(ctx, index, title, parent);
+        });
+    }
+}
+} // namespace
+
+Result<std::unique_ptr<Assembly>> Assembly::create(Options options)
+{
+    std::unique_ptr<Assembly> app(new Assembly);
+    app->m_ctx.reset(new AppContext);
+    AppContext& ctx = *app->m_ctx;
+    ctx.m_clock = options.clock ? std::move(options.clock) : std::make_unique<SystemClock>();
+    // The desktop notifier is set up first, before anything could want to raise a notification.
+    ctx.m_notifier = options.notifier ? std::move(options.notifier)
+                                      : std::make_unique<DBusDesktopNotifier>(QStringLiteral("Velmo Core"));
+
+    // Folders first: without them there is nowhere to keep settings or data.
+    if (options.paths) {
+        ctx.m_paths = *options.paths;
+    } else {
+        auto paths = AppPaths::standard();
+        if (!paths)
+            return Result<std::unique_ptr<Assembly>>::failure(paths.error());
+        ctx.m_paths = *paths;
+    }
+
+    // Preferences: loaded once; every later read comes from memory.
+    ctx.m_prefs = std::make_unique<Preferences>(ctx.m_paths.preferencesPath());
+    ctx.m_prefs->load();
+    if (!ctx.m_prefs->loadProblem().isEmpty())
+        ctx.m_notices << ctx.m_prefs->loadProblem();
+    ctx.m_encrypted = std::make_unique<EncryptedStore>(*ctx.m_prefs);
+
+    // The database: its file is opened (created, upgraded) at the first query.
+    if (const QString problem = moveLegacyDatabase(ctx.m_paths); !problem.isEmpty())
+        ctx.m_notices << problem;
+    const QString dbPath = ctx.m_paths.databasePath();
+    ctx.m_db = std::make_unique<LocalDatabase>(dbPath);
+
+    // Seeding runs on its own thread with its own connection; its failure is not reported and the
+    // seed rows then appear after a later start.
+    const Clock* clock = ctx.m_clock.get();
+    auto seed = [dbPath, clock] {
+        LocalDatabase seedDb(dbPath);
+        (void)seedDatabase(seedDb, *clock);
+    };
+    if (options.seedInBackground) {
+        ctx.m_seeder.reset(QThread::create(seed));
+        ctx.m_seeder->start();
+    } else {
+        seed();
+    }
+
+    applyFirstRunDefaults(*ctx.m_prefs, *ctx.m_encrypted);
+
+    ctx.m_alarmPath = ctx.m_prefs->get(pref::audioPath, QString());
+    ctx.m_alarmVolume = ctx.m_prefs->get(pref::volume, 1.0);
+
+    // The alarm: volume, loop, then the chosen sound, or the shipped one when that cannot be loaded.
+    // Loading a sound loads the media module and starts the media backend, which takes a good part
+    // of a second: it happens just after the window is up. A time-up before then rings as soon as
+    // the sound is loaded.
+    ctx.m_alarm = options.alarm ? std::move(options.alarm) : std::make_unique<DeferredAlarmPlayer>();
+    ctx.m_alarm->setVolume(ctx.m_alarmVolume);
+    ctx.m_alarm->setLooping(true);
+    QTimer::singleShot(kAlarmPreparationDelayMs, ctx.m_alarm.get(),
+                       [alarm = ctx.m_alarm.get(), volume = ctx.m_alarmVolume, path = ctx.m_alarmPath,
+                        folder = ctx.m_paths.dataDir] {
+                           prepareAlarmPlayer(*alarm, volume, path, installDefaultAlarmSound(folder));
+                       });
+
+    // Until the hub account's sign-in exists, the desk prices as an ordinary (not the special) account
+    // and play makes no cloud writes.
+    ctx.m_account = options.account ? std::move(options.account)
+                                    : std::make_unique<FixedAccount>(QStringLiteral("local-desk"));
+    auto messenger = std::make_unique<Messenger>(ctx);
+    app->m_messenger = messenger.get();
+    ctx.m_messages = std::move(messenger);
+    // Web requests load the network module with the first one, after the window is up.
+    ctx.m_http = options.http ? std::move(options.http) : std::make_unique<DeferredHttpClient>();
+    ctx.m_connectivity = options.connectivity ? std::move(options.connectivity)
+                                              : std::make_unique<HttpConnectivityCheck>(*ctx.m_http);
+
+    app->m_playCloud = options.playCloud ? std::move(options.playCloud) : std::make_unique<NoPlayCloud>();
+    app->m_play = std::make_unique<PlayServices>(ctx, *app->m_playCloud);
+    app->m_playScreens = std::make_unique<PlayScreens>(*app->m_play);
+    app->m_pages = std::make_unique<PageRegistry>();
+    registerPages(*app->m_pages, *app->m_playScreens);
+    return app;
+}
+
+Assembly::Assembly() = default;
+
+Assembly::~Assembly()
+{
+    // The interface goes first: its screens use everything below.
+    if (m_ctx)
+        delete m_ctx->interfaceRoot();
+    m_pages.reset();
+    m_playScreens.reset();
+    m_play.reset();
+    m_playCloud.reset();
+    m_ctx.reset();
+}
+
+} // namespace velmo

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "context/AppContext.h"
+#include "core/Result.h"
+#include "play/PlayCloud.h"
+
+#include <memory>
+#include <optional>
+
+namespace velmo {
+
+class Messenger;
+class PageRegistry;
+class PlayScreens;
+class PlayServices;
+
+// The program put together: the context with its services, play's engine and screens, and every
+// page the navigator can open. Built in a fixed order and taken apart in reverse.
+class Assembly {
+public:
+    // What a test or tool may put in place of the real services; each is the real one when null.
+    struct Options {
+        std::unique_ptr<Clock> clock;                     // the system clock
+        std::optional<AppPaths> paths;                    // the platform's folders
+        bool seedInBackground = true;                     // tests may seed on the calling thread
+        std::unique_ptr<DesktopNotifier> notifier;        // the session bus notifier
+        std::unique_ptr<HttpClient> http;                 // the network module's client
+        std::unique_ptr<ConnectivityCheck> connectivity; // an HTTP check of the cloud
+        std::unique_ptr<AlarmPlayer> alarm;               // the media module's player
+        std::unique_ptr<AccountProvider> account;         // the desk's local account
+        std::unique_ptr<PlayCloud> playCloud;             // no cloud writes
+    };
+
+    // Runs the start-up steps. A failure to find the data folder yields the failure; problems worth
+    // telling the user (unreadable settings) are in the context's notices.
+    static Result<std::unique_ptr<Assembly>> create(Options options);
+    ~Assembly();
+    Assembly(const Assembly&) = delete;
+    Assembly& operator=(const Assembly&) = delete;
+
+    AppContext& ctx() { return *m_ctx; }
+    Messenger& messenger() { return *m_messenger; }
+    PlayCloud& playCloud() { return *m_playCloud; }
+    PlayServices& play() { return *m_play; }
+    PlayScreens& playScreens() { return *m_playScreens; }
+    PageRegistry& pages() { return *m_pages; }
+
+private:
+    Assembly();
+
+    std::unique_ptr<AppContext> m_ctx;
+    Messenger* m_messenger = nullptr; // owned by the context
+    std::unique_ptr<PlayCloud> m_playCloud;
+    std::unique_ptr<PlayServices> m_play;
+    std::unique_ptr<PlayScreens> m_playScreens;
+    std::unique_ptr<PageRegistry> m_pages;
+};
+
+} // namespace velmo
