@@ -17,7 +17,7 @@ AttendantOperations operations(AppContext& ctx)
 
 } // namespace
 
-AddTimerDialog::AddTimerDialog(AppContext& ctx, QWidget* parent) : FormDialog(ctx, QStringLiteral("Add Timer"), parent)
+AddAttendantDialog::AddAttendantDialog(AppContext& ctx, QWidget* parent) : FormDialog(ctx, QStringLiteral("Add Timer"), parent)
 {
     QLineEdit* name = addField(QStringLiteral("nameField"), QStringLiteral("Enter Timer"));
     QLineEdit* password = addSecretField(QStringLiteral("passwordField"), QStringLiteral("Enter Password"));
@@ -28,7 +28,7 @@ AddTimerDialog::AddTimerDialog(AppContext& ctx, QWidget* parent) : FormDialog(ct
             [this, name, password] { finish(operations(m_ctx).add(name->text(), password->text())); });
 }
 
-ChangeTimerDialog::ChangeTimerDialog(AppContext& ctx, qint64 id, const QString& currentName, QWidget* parent)
+ChangeAttendantDialog::ChangeAttendantDialog(AppContext& ctx, qint64 id, const QString& currentName, QWidget* parent)
     : FormDialog(ctx, QStringLiteral("Change Timer (") + currentName + QLatin1Char(')'), parent)
 {
     QLineEdit* name = addField(QStringLiteral("nameField"), QStringLiteral("Enter Timer"));
@@ -38,7 +38,7 @@ ChangeTimerDialog::ChangeTimerDialog(AppContext& ctx, qint64 id, const QString& 
     connect(change, &QPushButton::clicked, this, [this, id, name] { finish(operations(m_ctx).rename(id, name->text())); });
 }
 
-DeleteTimerDialog::DeleteTimerDialog(AppContext& ctx, qint64 id, QWidget* parent)
+DeleteAttendantDialog::DeleteAttendantDialog(AppContext& ctx, qint64 id, QWidget* parent)
     : FormDialog(ctx, QStringLiteral("Delete Timer"), parent)
 {
     const Credentials credentials = Credentials::read(ctx.prefs());
@@ -53,7 +53,7 @@ DeleteTimerDialog::DeleteTimerDialog(AppContext& ctx, qint64 id, QWidget* parent
     });
 }
 
-SwitchTimerLoginDialog::SwitchTimerLoginDialog(AppContext& ctx, const TimerData& attendant, QWidget* parent)
+SwitchAttendantLoginDialog::SwitchAttendantLoginDialog(AppContext& ctx, const TimerData& attendant, QWidget* parent)
     : FormDialog(ctx, QStringLiteral("Switch Timer\nLogin ") + attendant.name, parent)
 {
     QLineEdit* password = addSecretField(QStringLiteral("passwordField"), QStringLiteral("Enter Password"));

@@ -2,27 +2,23 @@
 
 #include "db/Records.h"
 
-#include <QDialog>
+#include "widgets/ListDialog.h"
 
 namespace velmo {
 
 class AppContext;
-class ListFrame;
 
 // The attendants (not the seed attendant), live, with the switch that shows who is logged in at
 // the desk. Switching another attendant on asks for that attendant's password.
-class AttendantListDialog final : public QDialog {
+class AttendantListDialog final : public ListDialog {
     Q_OBJECT
 public:
     AttendantListDialog(AppContext& ctx, QWidget* parent);
-
-    ListFrame* list() const { return m_list; }
 
 private:
     void showRows(const QList<TimerData>& rows);
 
     AppContext& m_ctx;
-    ListFrame* m_list;
     QList<TimerData> m_rows;
 };
 

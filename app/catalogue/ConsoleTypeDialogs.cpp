@@ -104,6 +104,8 @@ CalculatePricingDialog::CalculatePricingDialog(AppContext& ctx, const QString& b
                                                QWidget* parent)
     : FormDialog(ctx, QStringLiteral("Calculate Pricing"), parent)
 {
+    // It has no Cancel button: a click outside (or Escape) gives up.
+    setDismissible(true);
     QLineEdit* plain = addField(QStringLiteral("plainPriceField"), baseHeading + QStringLiteral(" Price"));
     QLineEdit* with = addField(QStringLiteral("withPriceField"),
                                baseHeading + QStringLiteral(" with ") + heading + QStringLiteral(" Price"));
@@ -116,7 +118,7 @@ CalculatePricingDialog::CalculatePricingDialog(AppContext& ctx, const QString& b
         if (!multiplier)
             return;
         emit calculated(*multiplier);
-        accept();
+        finish(QDialog::Accepted);
     });
 }
 

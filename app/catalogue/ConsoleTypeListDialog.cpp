@@ -8,47 +8,22 @@
 #include "db/LocalDatabase.h"
 #include "context/AppContext.h"
 
-#include <QHBoxLayout>
 #include <QHeaderView>
-#include <QLabel>
 #include <QTableWidget>
 #include <QToolButton>
-#include <QVBoxLayout>
 
 namespace velmo {
 
 ConsoleTypeListDialog::ConsoleTypeListDialog(AppContext& ctx, const AccountProvider* account, QWidget* parent)
-    : QDialog(parent), m_ctx(ctx)
+    : ListDialog(QStringLiteral("Console Type"), QStringLiteral("Add New Console Type"), {}, {}, QSize(1100, 520), parent),
+      m_ctx(ctx)
 {
-    setWindowTitle(QStringLiteral("Console Type"));
-    setAttribute(Qt::WA_DeleteOnClose);
-    setModal(true);
-    resize(1100, 520);
     m_packageNames = pricetable::packageNames(account && pricetable::usesAlternatePackages(*account));
-
-    auto* column = new QVBoxLayout(this);
-    auto* titleRow = new QHBoxLayout;
-    auto* title = new QLabel(QStringLiteral("Console Type"), this);
-    QFont bold = title->font();
-    bold.setBold(true);
-    title->setFont(bold);
-    auto* add = new QToolButton(this);
-    add->setObjectName(QStringLiteral("addButton"));
-    add->setText(QStringLiteral("+"));
-    add->setToolTip(QStringLiteral("Add New Console Type"));
-    add->setAccessibleName(QStringLiteral("Add New Console Type"));
-    titleRow->addWidget(title);
-    titleRow->addStretch(1);
-    titleRow->addWidget(add);
-    column->addLayout(titleRow);
-
-    m_list = new ListFrame({}, {}, this);
-    column->addWidget(m_list, 1);
     readHeadings();
 
-    connect(add, &QToolButton::clicked, this, [this] { (new AddConsoleTypeDialog(m_ctx, this))->open(); });
-    connect(m_list->table(), &QTableWidget::cellClicked, this, &ConsoleTypeListDialog::openChangePrice);
-    connect(m_list->table()->horizontalHeader(), &QHeaderView::sectionClicked, this,
+    connect(addButton(), &QToolButton::clicked, this, [this] { (new AddConsoleTypeDialog(m_ctx, this))->open(); });
+    connect(list()->table(), &QTableWidget::cellClicked, this, &ConsoleTypeListDialog::openChangePrice);
+    connect(list()->table()->horizontalHeader(), &QHeaderView::sectionClicked, this,
             &ConsoleTypeListDialog::openChangeLabel);
     ctx.db().watch<ConsoleTypeData>(ConsoleTypeOperations::listQuery(), this,
                                     [this](const Result<QList<ConsoleTypeData>>& rows) {
@@ -59,8 +34,8 @@ ConsoleTypeListDialog::ConsoleTypeListDialog(AppContext& ctx, const AccountProvi
 void ConsoleTypeListDialog::readHeadings()
 {
     m_headings = pricetable::headings(m_ctx.prefs());
-    m_list->setHeadings(m_headings);
-    QTableWidget* table = m_list->table();
+    list()->setHeadings(m_headings);
+    QTableWidget* table = list()->table();
     for (int p = pricetable::kFirstPrice; p <= pricetable::kLastPackage; ++p)
         if (QTableWidgetItem* heading = table->horizontalHeaderItem(p))
             heading->setToolTip(m_packageNames.value(p - pricetable::kFirstPrice));
@@ -69,18 +44,18 @@ void ConsoleTypeListDialog::readHeadings()
 void ConsoleTypeListDialog::showRows(const QList<ConsoleTypeData>& rows)
 {
     m_rows = rows;
-    m_list->startRows(int(rows.size()));
+    list()->startRows(int(rows.size()));
     for (int r = 0; r < rows.size(); ++r) {
         const ConsoleTypeData& type = rows.at(r);
         const QStringList prices = {type.thirtyMinute, type.noble, type.uprising, type.worrier, type.masterChief, type.predator};
-        m_list->setText(r, 0, QString::number(r + 1));
-        m_list->setText(r, 1, type.name);
+        list()->setText(r, 0, QString::number(r + 1));
+        list()->setText(r, 1, type.name);
         for (int p = 0; p < prices.size(); ++p)
-            m_list->setText(r, pricetable::kFirstPrice + p, QStringLiteral("GH₵ ") + prices.at(p));
-        m_list->setText(r, pricetable::kMultiplayer, QStringLiteral("x") + type.multiplayer);
-        m_list->setText(r, pricetable::kMicrophone, QStringLiteral("x") + type.microphone);
-        m_list->setText(r, pricetable::kDate, formatDate(type.addedDate, DateFormat::YearMonthDayShort));
-        m_list->setActions(r, pricetable::kDelete, {}, [this, id = type.id, name = type.name] {
+            list()->setText(r, pricetable::kFirstPrice + p, QStringLiteral("GH₵ ") + prices.at(p));
+        list()->setText(r, pricetable::kMultiplayer, QStringLiteral("x") + type.multiplayer);
+        list()->setText(r, pricetable::kMicrophone, QStringLiteral("x") + type.microphone);
+        list()->setText(r, pricetable::kDate, formatDate(type.addedDate, DateFormat::YearMonthDayShort));
+        list()->setActions(r, pricetable::kDelete, {}, [this, id = type.id, name = type.name] {
             (new DeleteConsoleTypeDialog(m_ctx, id, name, this))->open();
         });
     }

@@ -2,7 +2,7 @@
 
 #include "db/Records.h"
 
-#include <QDialog>
+#include "widgets/ListDialog.h"
 #include <QList>
 #include <QStringList>
 
@@ -10,18 +10,16 @@ namespace velmo {
 
 class AccountProvider;
 class AppContext;
-class ListFrame;
 
 // The owner's price table: one row per console type (not the seed type), live, with the headings
 // kept under `priceLabel`. Clicking a price opens Change Price for it, clicking a package heading
 // renames it, the add and delete buttons open their dialogs.
-class ConsoleTypeListDialog final : public QDialog {
+class ConsoleTypeListDialog final : public ListDialog {
     Q_OBJECT
 public:
     // `account` chooses the package names shown as heading tooltips; null: the default names.
     ConsoleTypeListDialog(AppContext& ctx, const AccountProvider* account, QWidget* parent);
 
-    ListFrame* list() const { return m_list; }
     void openChangePrice(int row, int position);
     void openChangeLabel(int position);
 
@@ -30,7 +28,6 @@ private:
     void showRows(const QList<ConsoleTypeData>& rows);
 
     AppContext& m_ctx;
-    ListFrame* m_list;
     QStringList m_headings;
     QStringList m_packageNames;
     QList<ConsoleTypeData> m_rows;

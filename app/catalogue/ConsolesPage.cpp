@@ -1,3 +1,4 @@
+#include "widgets/SearchField.h"
 #include "ConsolesPage.h"
 
 #include "ConsoleDialogs.h"
@@ -24,11 +25,7 @@ constexpr int kTypeColumn = 3;
 ConsolesPage::ConsolesPage(AppContext& ctx, QWidget* parent) : ShellPage(ctx, nav::consoles, parent)
 {
     setObjectName(QStringLiteral("consolesPage"));
-    m_search = new QLineEdit(this);
-    m_search->setObjectName(QStringLiteral("searchField"));
-    m_search->setPlaceholderText(QStringLiteral("Search Console"));
-    m_search->setAccessibleName(QStringLiteral("Search Console"));
-    m_search->setClearButtonEnabled(true);
+    m_search = new SearchField(QStringLiteral("Search Console"), this);
     contentLayout()->addWidget(m_search);
     m_list = new ListFrame({QStringLiteral(" "), QStringLiteral("Name"), QStringLiteral("State"),
                             QStringLiteral("Console Type"), QStringLiteral("Added Date"), QStringLiteral("Edit | Del")},

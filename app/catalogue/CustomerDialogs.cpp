@@ -21,7 +21,7 @@ QLineEdit* addAdminPinField(FormDialog* dialog, const Credentials& credentials)
 
 } // namespace
 
-AddUserDialog::AddUserDialog(AppContext& ctx, QWidget* parent) : FormDialog(ctx, QStringLiteral("Add User"), parent)
+AddCustomerDialog::AddCustomerDialog(AppContext& ctx, QWidget* parent) : FormDialog(ctx, QStringLiteral("Add User"), parent)
 {
     QLineEdit* name = addField(QStringLiteral("nameField"), QStringLiteral("Enter User Name"));
     QPushButton* add = addButton(QStringLiteral("addButton"), QStringLiteral("Add"));
@@ -30,7 +30,7 @@ AddUserDialog::AddUserDialog(AppContext& ctx, QWidget* parent) : FormDialog(ctx,
     connect(add, &QPushButton::clicked, this, [this, name] { finish(operations(m_ctx).add(name->text())); });
 }
 
-ChangeUserDialog::ChangeUserDialog(AppContext& ctx, qint64 id, const QString& currentName, QWidget* parent)
+ChangeCustomerDialog::ChangeCustomerDialog(AppContext& ctx, qint64 id, const QString& currentName, QWidget* parent)
     : FormDialog(ctx, QStringLiteral("Change (") + currentName + QLatin1Char(')'), parent)
 {
     const Credentials credentials = Credentials::read(ctx.prefs());
@@ -45,7 +45,7 @@ ChangeUserDialog::ChangeUserDialog(AppContext& ctx, qint64 id, const QString& cu
     });
 }
 
-DeleteUserDialog::DeleteUserDialog(AppContext& ctx, qint64 id, const QString& name, QWidget* parent)
+DeleteCustomerDialog::DeleteCustomerDialog(AppContext& ctx, qint64 id, const QString& name, QWidget* parent)
     : FormDialog(ctx, QStringLiteral("Delete ") + name, parent)
 {
     const Credentials credentials = Credentials::read(ctx.prefs());

@@ -7,22 +7,22 @@ namespace velmo {
 // The dialogs of the local customer list. All but Add User need the admin PIN, read once when the
 // dialog opens.
 
-class AddUserDialog final : public FormDialog {
+class AddCustomerDialog final : public FormDialog {
     Q_OBJECT
 public:
-    AddUserDialog(AppContext& ctx, QWidget* parent);
+    AddCustomerDialog(AppContext& ctx, QWidget* parent);
 };
 
-class ChangeUserDialog final : public FormDialog {
+class ChangeCustomerDialog final : public FormDialog {
     Q_OBJECT
 public:
-    ChangeUserDialog(AppContext& ctx, qint64 id, const QString& currentName, QWidget* parent);
+    ChangeCustomerDialog(AppContext& ctx, qint64 id, const QString& currentName, QWidget* parent);
 };
 
-class DeleteUserDialog final : public FormDialog {
+class DeleteCustomerDialog final : public FormDialog {
     Q_OBJECT
 public:
-    DeleteUserDialog(AppContext& ctx, qint64 id, const QString& name, QWidget* parent);
+    DeleteCustomerDialog(AppContext& ctx, qint64 id, const QString& name, QWidget* parent);
 };
 
 // "Cost": raises (Pay) or lowers (Borrow) a customer's balance by a whole amount.

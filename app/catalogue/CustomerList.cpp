@@ -1,3 +1,4 @@
+#include "widgets/SearchField.h"
 #include "CustomerList.h"
 
 #include "CustomerDialogs.h"
@@ -23,11 +24,7 @@ CustomerList::CustomerList(AppContext& ctx, bool online, QWidget* parent) : QWid
     setObjectName(online ? QStringLiteral("onlineUserList") : QStringLiteral("localUserList"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    m_search = new QLineEdit(this);
-    m_search->setObjectName(QStringLiteral("searchField"));
-    m_search->setPlaceholderText(QStringLiteral("Search User"));
-    m_search->setAccessibleName(QStringLiteral("Search User"));
-    m_search->setClearButtonEnabled(true);
+    m_search = new SearchField(QStringLiteral("Search User"), this);
     column->addWidget(m_search);
     const QStringList headings = online ? QStringList{QStringLiteral(" "), QStringLiteral("Name"), QStringLiteral("Email"),
                                                       QStringLiteral("Added Date"), QStringLiteral("Owning")}
@@ -95,8 +92,8 @@ void CustomerList::showLocal(const QList<UserData>& rows)
         m_list->setText(r, 2, formatDate(user.addedDate, DateFormat::YearMonthDayLong));
         m_list->setText(r, 3, owingText(user.owning));
         m_list->setActions(
-            r, 4, [this, id = user.id, name = user.name] { (new ChangeUserDialog(m_ctx, id, name, this))->open(); },
-            [this, id = user.id, name = user.name] { (new DeleteUserDialog(m_ctx, id, name, this))->open(); });
+            r, 4, [this, id = user.id, name = user.name] { (new ChangeCustomerDialog(m_ctx, id, name, this))->open(); },
+            [this, id = user.id, name = user.name] { (new DeleteCustomerDialog(m_ctx, id, name, this))->open(); });
     }
 }
 

@@ -44,7 +44,7 @@ CustomersPage::CustomersPage(AppContext& ctx, QWidget* parent) : ShellPage(ctx, 
     corner->addWidget(m_add);
     contentLayout()->addLayout(corner);
 
-    connect(m_add, &QToolButton::clicked, this, [this] { (new AddUserDialog(this->ctx(), this))->open(); });
+    connect(m_add, &QToolButton::clicked, this, [this] { (new AddCustomerDialog(this->ctx(), this))->open(); });
     connect(m_toggle, &QCheckBox::clicked, this, [this](bool local) {
         this->ctx().prefs().set(pref::localUser, local);
         showTab(local);

@@ -3,6 +3,8 @@
 #include <QLibrary>
 #include <QString>
 
+#include <memory>
+
 namespace velmo {
 
 // A part of the program kept in a library of its own and loaded when it is first needed, so that
@@ -32,6 +34,41 @@ private:
     QFunctionPointer resolveAddress(const char* symbol);
 
     QLibrary m_library;
+    QString m_error;
+};
+
+// The one object a module's factory function makes, made when it is first asked for. A failure is
+// kept, so every later call reports the same reason without trying again.
+template <class T>
+class LazyModuleObject {
+public:
+    // `failure` holds %1 for the reason; `noObject` is the reason when the factory made nothing.
+    LazyModuleObject(const QString& fileName, const char* factory, QString failure, QString noObject)
+        : m_module(fileName), m_factory(factory), m_failure(std::move(failure)), m_noObject(std::move(noObject))
+    {
+    }
+
+    // The object, made now if it was not yet; null when the module cannot make it (error() says why).
+    T* get()
+    {
+        if (m_object || !m_error.isEmpty())
+            return m_object.get();
+        auto* create = m_module.resolve<T*()>(m_factory);
+        m_object.reset(create ? create() : nullptr);
+        if (!m_object)
+            m_error = m_failure.arg(create ? m_noObject : m_module.error());
+        return m_object.get();
+    }
+    // The object when it was made already; never loads.
+    T* made() const { return m_object.get(); }
+    const QString& error() const { return m_error; }
+
+private:
+    LoadableModule m_module;
+    const char* m_factory;
+    QString m_failure;
+    QString m_noObject;
+    std::unique_ptr<T> m_object;
     QString m_error;
 };
 

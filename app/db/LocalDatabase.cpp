@@ -247,7 +247,6 @@ void LocalDatabase::notify(const QSet<QString>& tables)
     }
     if (any)
         scheduleDelivery();
-    emit tablesChanged(QStringList(tables.begin(), tables.end()));
 }
 
 void LocalDatabase::scheduleDelivery()

@@ -56,17 +56,12 @@ public:
     // Runs `body` as one transaction: committed when it succeeds, rolled back (and the failure passed
     // on) when it fails. Nests as a savepoint. Live queries re-deliver after the outermost commit only.
     Status transaction(const std::function<Status()>& body);
-    bool inTransaction() const { return m_depth > 0; }
 
     // Watches a select. The first result arrives on the next turn of the event loop.
     template <TableRow R>
     LiveQuery* watch(const Query& query, QObject* context, std::function<void(const Result<QList<R>>&)> onResult);
 
     QString selectSql(const QString& table, const QStringList& columns, const Query& query) const;
-
-signals:
-    // After a committed write, with the tables it touched.
-    void tablesChanged(const QStringList& tables);
 
 private:
     template <TableRow R>

@@ -5,38 +5,32 @@
 namespace velmo {
 
 DeferredAlarmPlayer::DeferredAlarmPlayer(const QString& moduleFile, QObject* parent)
-    : AlarmPlayer(parent), m_module(moduleFile.isEmpty() ? QString::fromLatin1(kMediaModuleFile) : moduleFile)
+    : AlarmPlayer(parent), m_backend(moduleFile.isEmpty() ? QString::fromLatin1(kMediaModuleFile) : moduleFile, kCreateAlarmPlayerSymbol,
+                QStringLiteral("The sound player cannot start: %1"), QStringLiteral("the media module made no player."))
 {
 }
 
 DeferredAlarmPlayer::~DeferredAlarmPlayer()
 {
     // The module's player may still report while it winds down; nothing here listens any more.
-    if (m_backend)
-        m_backend->disconnect(this);
+    if (m_backend.made())
+        m_backend.made()->disconnect(this);
 }
 
 // Loads the module and makes its player (once); on the UI thread, at the moment the sound is first
 // needed. A failure is kept, so every later call reports the same reason without trying again.
 bool DeferredAlarmPlayer::loadBackend()
 {
-    if (m_backend)
+    if (m_backend.made())
         return true;
-    if (!m_loadError.isEmpty())
+    AlarmPlayer* backend = m_backend.get();
+    if (!backend)
         return false;
-    auto* create = m_module.resolve<decltype(velmo_create_alarm_player)>(kCreateAlarmPlayerSymbol);
-    AlarmPlayer* backend = create ? create() : nullptr;
-    if (!backend) {
-        m_loadError = QStringLiteral("The sound player cannot start: %1")
-                          .arg(create ? QStringLiteral("the media module made no player.") : m_module.error());
-        return false;
-    }
-    m_backend.reset(backend);
-    m_backend->setVolume(m_volume);
-    m_backend->setLooping(m_looping);
+    backend->setVolume(m_volume);
+    backend->setLooping(m_looping);
     connect(backend, &AlarmPlayer::ringingChanged, this, &DeferredAlarmPlayer::setRinging);
-    connect(backend, &AlarmPlayer::ringFailed, this, [this](const QString& reason) {
-        setRinging(m_backend->isRinging());
+    connect(backend, &AlarmPlayer::ringFailed, this, [this, backend](const QString& reason) {
+        setRinging(backend->isRinging());
         emit ringFailed(reason);
     });
     return true;
@@ -45,15 +39,15 @@ bool DeferredAlarmPlayer::loadBackend()
 void DeferredAlarmPlayer::setVolume(double volume)
 {
     m_volume = qBound(0.0, volume, 1.0);
-    if (m_backend)
-        m_backend->setVolume(m_volume);
+    if (m_backend.made())
+        m_backend.made()->setVolume(m_volume);
 }
 
 void DeferredAlarmPlayer::setLooping(bool loop)
 {
     m_looping = loop;
-    if (m_backend)
-        m_backend->setLooping(loop);
+    if (m_backend.made())
+        m_backend.made()->setLooping(loop);
 }
 
 void DeferredAlarmPlayer::setSource(const QString& path, std::function<void(Status)> done)
@@ -62,26 +56,26 @@ void DeferredAlarmPlayer::setSource(const QString& path, std::function<void(Stat
     m_source = path;
     if (!loadBackend()) {
         if (done)
-            done(Status::failure(m_loadError));
+            done(Status::failure(m_backend.error()));
         return;
     }
-    m_backend->setSource(path, std::move(done));
+    m_backend.made()->setSource(path, std::move(done));
     if (std::exchange(m_ringOnFirstSource, false)) {
         // The backend's player starts playing once the sound is loaded, or reports the failure.
-        m_backend->ring();
-        setRinging(m_backend->isRinging());
+        m_backend.made()->ring();
+        setRinging(m_backend.made()->isRinging());
     }
 }
 
 QString DeferredAlarmPlayer::source() const
 {
-    return m_backend ? m_backend->source() : m_source;
+    return m_backend.made() ? m_backend.made()->source() : m_source;
 }
 
 void DeferredAlarmPlayer::ring()
 {
     if (!loadBackend()) {
-        emit ringFailed(m_loadError);
+        emit ringFailed(m_backend.error());
         return;
     }
     if (!m_sourceSet) {
@@ -90,14 +84,14 @@ void DeferredAlarmPlayer::ring()
         setRinging(true);
         return;
     }
-    m_backend->ring();
+    m_backend.made()->ring();
 }
 
 void DeferredAlarmPlayer::stop()
 {
     m_ringOnFirstSource = false;
-    if (m_backend)
-        m_backend->stop();
+    if (m_backend.made())
+        m_backend.made()->stop();
     setRinging(false);
 }
 

@@ -32,9 +32,7 @@ private:
     bool loadBackend();
     void setRinging(bool ringing);
 
-    LoadableModule m_module;
-    std::unique_ptr<AlarmPlayer> m_backend;
-    QString m_loadError; // why the module could not be loaded
+    LazyModuleObject<AlarmPlayer> m_backend;
     QString m_source;
     double m_volume = 1.0;
     bool m_looping = true;

@@ -8,7 +8,8 @@
 namespace velmo {
 
 DeferredHttpClient::DeferredHttpClient(const QString& moduleFile, QObject* parent)
-    : QObject(parent), m_module(moduleFile.isEmpty() ? QString::fromLatin1(kNetModuleFile) : moduleFile)
+    : QObject(parent), m_backend(moduleFile.isEmpty() ? QString::fromLatin1(kNetModuleFile) : moduleFile, kCreateHttpClientSymbol,
+                QStringLiteral("Web requests cannot be made: %1"), QStringLiteral("the network module made no client."))
 {
 }
 
@@ -18,18 +19,11 @@ DeferredHttpClient::~DeferredHttpClient() = default;
 // the same reason without trying again.
 bool DeferredHttpClient::loadBackend()
 {
-    if (m_backend)
+    if (m_backend.made())
         return true;
-    if (!m_loadError.isEmpty())
+    HttpClient* backend = m_backend.get();
+    if (!backend)
         return false;
-    auto* create = m_module.resolve<decltype(velmo_create_http_client)>(kCreateHttpClientSymbol);
-    HttpClient* backend = create ? create() : nullptr;
-    if (!backend) {
-        m_loadError = QStringLiteral("Web requests cannot be made: %1")
-                          .arg(create ? QStringLiteral("the network module made no client.") : m_module.error());
-        return false;
-    }
-    m_backend.reset(backend);
     return true;
 }
 
@@ -37,10 +31,10 @@ HttpClient::Handle DeferredHttpClient::get(const HttpGet& request, QObject* cont
                                            std::function<void(const HttpAnswer&)> done)
 {
     if (loadBackend())
-        return m_backend->get(request, context, std::move(done));
+        return m_backend.made()->get(request, context, std::move(done));
     QPointer<QObject> guard(context);
     const bool bound = context != nullptr;
-    QTimer::singleShot(0, this, [guard, bound, done = std::move(done), error = m_loadError] {
+    QTimer::singleShot(0, this, [guard, bound, done = std::move(done), error = m_backend.error()] {
         if ((guard || !bound) && done)
             done(HttpAnswer {0, {}, error});
     });
@@ -49,8 +43,8 @@ HttpClient::Handle DeferredHttpClient::get(const HttpGet& request, QObject* cont
 
 void DeferredHttpClient::cancel(Handle handle)
 {
-    if (m_backend)
-        m_backend->cancel(handle);
+    if (m_backend.made())
+        m_backend.made()->cancel(handle);
 }
 
 } // namespace velmo

@@ -25,9 +25,7 @@ public:
 private:
     bool loadBackend();
 
-    LoadableModule m_module;
-    std::unique_ptr<HttpClient> m_backend;
-    QString m_loadError;
+    LazyModuleObject<HttpClient> m_backend;
 };
 
 } // namespace velmo

@@ -10,11 +10,14 @@ Credentials Credentials::read(const Preferences& prefs)
     return Credentials(prefs.get(pref::adminPin), prefs.get(pref::pin));
 }
 
-bool Credentials::acceptsAdmin(const QString& typed) const { return checkPassword(typed.trimmed(), m_adminPin); }
-
-bool Credentials::acceptsAttendantOrAdmin(const QString& typed) const
+bool Credentials::acceptsAdmin(const QString& typed, bool trim) const
 {
-    return checkPassword(typed.trimmed(), m_attendantPin) || acceptsAdmin(typed);
+    return checkPassword(trim ? typed.trimmed() : typed, m_adminPin);
+}
+
+bool Credentials::acceptsAttendantOrAdmin(const QString& typed, bool trim) const
+{
+    return checkPassword(trim ? typed.trimmed() : typed, m_attendantPin) || acceptsAdmin(typed, trim);
 }
 
 } // namespace velmo

@@ -8,8 +8,10 @@ namespace velmo {
 
 class Preferences;
 
-// The stored admin PIN and attendant password as a dialog read them when it opened: a PIN set or
-// changed while the dialog is open counts only from its next opening.
+// The one check of what a person typed against the stored admin PIN and the password of the
+// attendant logged in at the desk, as a dialog read them when it opened: a PIN set or changed
+// while the dialog is open counts only from its next opening. Typed text is trimmed unless the
+// caller says otherwise.
 class Credentials {
 public:
     Credentials() = default;
@@ -21,12 +23,13 @@ public:
 
     bool hasAdminPin() const { return m_adminPin.has_value(); }
     bool hasAttendant() const { return m_attendantPin.has_value(); }
+    bool hasAny() const { return hasAdminPin() || hasAttendant(); }
     const std::optional<QString>& adminPin() const { return m_adminPin; }
 
-    // The typed text, trimmed, against the admin PIN; nothing passes while none is stored.
-    bool acceptsAdmin(const QString& typed) const;
+    // The typed text against the admin PIN; nothing passes while none is stored.
+    bool acceptsAdmin(const QString& typed, bool trim = true) const;
     // The logged-in attendant's password or the admin PIN.
-    bool acceptsAttendantOrAdmin(const QString& typed) const;
+    bool acceptsAttendantOrAdmin(const QString& typed, bool trim = true) const;
 
 private:
     std::optional<QString> m_adminPin;

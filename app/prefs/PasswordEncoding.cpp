@@ -74,14 +74,5 @@ bool checkPassword(const QString& typed, const std::optional<QString>& stored)
     return false;
 }
 
-bool checkAdminPin(const Preferences& prefs, const QString& typed)
-{
-    return checkPassword(typed.trimmed(), prefs.get(pref::adminPin));
-}
-
-bool checkAttendantPassword(const Preferences& prefs, const QString& typed)
-{
-    return checkPassword(typed.trimmed(), prefs.get(pref::pin));
-}
 
 } // namespace velmo

@@ -19,9 +19,4 @@ QString encodePassword(const QString& password);
 // form, matches nothing, not even the empty text.
 bool checkPassword(const QString& typed, const std::optional<QString>& stored);
 
-// The typed text, trimmed, against the stored admin PIN (nothing passes while none is set).
-bool checkAdminPin(const Preferences& prefs, const QString& typed);
-// The typed text, trimmed, against the password of the attendant logged in at the desk.
-bool checkAttendantPassword(const Preferences& prefs, const QString& typed);
-
 } // namespace velmo

@@ -3,7 +3,7 @@
 #include "theme/Icons.h"
 #include "Navigator.h"
 #include "theme/Theme.h"
-#include "prefs/PasswordEncoding.h"
+#include "prefs/Credentials.h"
 #include "prefs/Preferences.h"
 #include "context/AppContext.h"
 
@@ -99,7 +99,7 @@ void AdminPinGate::submit()
 {
     if (!m_open->isEnabled())
         return;
-    if (!checkAdminPin(m_ctx.prefs(), m_field->text())) {
+    if (!Credentials::read(m_ctx.prefs()).acceptsAdmin(m_field->text())) {
         m_ctx.showErrorToast(this, QStringLiteral("Invalid Admin Password"));
         return;
     }

@@ -73,12 +73,12 @@ void BarrierDialog::finish(int result)
     m_closing = false;
 }
 
-void BarrierDialog::present()
+void BarrierDialog::open()
 {
     coverWindow();
     if (QWidget* p = parentWidget())
         p->window()->installEventFilter(this);
-    open();
+    QDialog::open();
 }
 
 void BarrierDialog::coverWindow()

@@ -35,8 +35,8 @@ public:
     // Closes the dialog by its own decision (a button), dismissible or not.
     void finish(int result);
 
-    // Shows the dialog (modal, with open()) over the window that holds its parent.
-    void present();
+    // Shows the dialog (modal, with open()) over the window that holds its parent; open() does the same.
+    void present() { open(); }
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
@@ -45,6 +45,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 public slots:
+    void open() override;
     void reject() override;
 
 private:

@@ -2,8 +2,6 @@
 
 #include "context/AppContext.h"
 
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -11,32 +9,18 @@
 namespace velmo {
 
 FormDialog::FormDialog(AppContext& ctx, const QString& title, QWidget* parent)
-    : QDialog(parent), m_ctx(ctx), m_body(new QVBoxLayout), m_buttons(new QHBoxLayout)
+    : BarrierDialog(parent, title, false), m_ctx(ctx)
 {
-    setWindowTitle(title);
-    setModal(true);
     setAttribute(Qt::WA_DeleteOnClose);
-    setMinimumWidth(380);
-    auto* column = new QVBoxLayout(this);
-    auto* heading = new QLabel(title, this);
-    heading->setObjectName(QStringLiteral("dialogTitle"));
-    QFont bold = heading->font();
-    bold.setBold(true);
-    bold.setPointSizeF(bold.pointSizeF() * 1.2);
-    heading->setFont(bold);
-    column->addWidget(heading);
-    column->addLayout(m_body);
-    m_buttons->addStretch(1);
-    column->addLayout(m_buttons);
 }
 
 QLineEdit* FormDialog::addField(const QString& objectName, const QString& hint)
 {
-    auto* field = new QLineEdit(this);
+    auto* field = new QLineEdit(card());
     field->setObjectName(objectName);
     field->setPlaceholderText(hint);
     field->setAccessibleName(hint);
-    m_body->addWidget(field);
+    body()->addWidget(field);
     return field;
 }
 
@@ -55,20 +39,10 @@ QLineEdit* FormDialog::addGuardField(const QString& objectName, bool available, 
     return field;
 }
 
-QPushButton* FormDialog::addButton(const QString& objectName, const QString& text)
-{
-    auto* button = new QPushButton(text, this);
-    button->setObjectName(objectName);
-    button->setAutoDefault(false);
-    button->setDefault(false);
-    m_buttons->addWidget(button);
-    return button;
-}
-
 QPushButton* FormDialog::addCancelButton()
 {
     QPushButton* cancel = addButton(QStringLiteral("cancelButton"), QStringLiteral("Cancel"));
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(cancel, &QPushButton::clicked, this, [this] { finish(QDialog::Rejected); });
     return cancel;
 }
 
@@ -91,7 +65,7 @@ void FormDialog::finish(const Outcome& outcome)
             m_ctx.showErrorToast(over, outcome.message);
     }
     if (outcome.closeDialog)
-        accept();
+        finish(QDialog::Accepted);
 }
 
 } // namespace velmo

@@ -11,6 +11,7 @@
 #include "widgets/NamePicker.h"
 #include "core/DateFormats.h"
 #include "db/LocalDatabase.h"
+#include "prefs/Credentials.h"
 #include "prefs/PasswordEncoding.h"
 #include "prefs/Preferences.h"
 #include "BuildSettings.h"
@@ -108,7 +109,7 @@ void TestAdminGui::adminPinIsSetThenChanged()
     click(button);
     QTRY_VERIFY(!visibleWindow<SetAdminPinDialog>());
     QVERIFY(toastTexts(page.get()).contains(QStringLiteral("Admin Pin is Set")));
-    QVERIFY(checkAdminPin(t.ctx().prefs(), QStringLiteral("1234")));
+    QVERIFY(Credentials::read(t.ctx().prefs()).acceptsAdmin(QStringLiteral("1234")));
 
     click(page->rows().at(0)->button());
     QTRY_VERIFY((dialog = visibleWindow<SetAdminPinDialog>()));
@@ -120,7 +121,7 @@ void TestAdminGui::adminPinIsSetThenChanged()
     type(child<QLineEdit>(dialog, QStringLiteral("confirmField")), QStringLiteral("98"));
     click(child<QPushButton>(dialog, QStringLiteral("pinButton")));
     QTRY_VERIFY(toastTexts(page.get()).contains(QStringLiteral("Password does not match")));
-    QVERIFY(checkAdminPin(t.ctx().prefs(), QStringLiteral("1234")));
+    QVERIFY(Credentials::read(t.ctx().prefs()).acceptsAdmin(QStringLiteral("1234")));
 }
 
 void TestAdminGui::deletedRecordsShowTheLatest25()

@@ -4,6 +4,7 @@
 #include "admin/AdminPinOperations.h"
 #include "admin/DatabaseBackup.h"
 #include "db/LocalDatabase.h"
+#include "prefs/Credentials.h"
 #include "prefs/PasswordEncoding.h"
 #include "prefs/Preferences.h"
 
@@ -59,11 +60,11 @@ void TestAdminOperations::adminPin()
     QCOMPARE(outcome.closeDialog, outcome.ok());
     if (accepted.isEmpty() && message == QLatin1String("Admin Pin is empty")) {
         QVERIFY(!prefs.get(pref::adminPin)); // still not set: nothing passes
-        QVERIFY(!checkAdminPin(prefs, QString()));
+        QVERIFY(!Credentials::read(prefs).acceptsAdmin(QString()));
         return;
     }
-    QVERIFY(checkAdminPin(prefs, accepted));
-    QVERIFY(!checkAdminPin(prefs, accepted + QStringLiteral("0")));
+    QVERIFY(Credentials::read(prefs).acceptsAdmin(accepted));
+    QVERIFY(!Credentials::read(prefs).acceptsAdmin(accepted + QStringLiteral("0")));
 }
 
 namespace {

@@ -195,10 +195,10 @@ void TestCatalogueGui::consoleTypeDialogsAreDisabledWithoutAdminPin()
     balance->open();
     QVERIFY(!child<QPushButton>(balance, QStringLiteral("payButton"))->isEnabled());
     QVERIFY(!child<QPushButton>(balance, QStringLiteral("borrowButton"))->isEnabled());
-    auto* rename = new ChangeUserDialog(t.ctx(), -1, QStringLiteral("Guest"), host.get());
+    auto* rename = new ChangeCustomerDialog(t.ctx(), -1, QStringLiteral("Guest"), host.get());
     rename->open();
     QVERIFY(!child<QPushButton>(rename, QStringLiteral("changeButton"))->isEnabled());
-    auto* addUser = new AddUserDialog(t.ctx(), host.get());
+    auto* addUser = new AddCustomerDialog(t.ctx(), host.get());
     addUser->open();
     QVERIFY(child<QPushButton>(addUser, QStringLiteral("addButton"))->isEnabled());
 }
@@ -214,12 +214,12 @@ void TestCatalogueGui::attendantListAddsSwitchesAndDeletes()
 
     for (const QString& name : {QStringLiteral("Desk 1"), QStringLiteral("Desk 2")}) {
         click(child<QToolButton>(list, QStringLiteral("addButton")));
-        AddTimerDialog* add = nullptr;
-        QTRY_VERIFY((add = visibleWindow<AddTimerDialog>()));
+        AddAttendantDialog* add = nullptr;
+        QTRY_VERIFY((add = visibleWindow<AddAttendantDialog>()));
         type(child<QLineEdit>(add, QStringLiteral("nameField")), name);
         type(child<QLineEdit>(add, QStringLiteral("passwordField")), name == QLatin1String("Desk 1") ? QStringLiteral("one") : QStringLiteral("two"));
         QTest::keyClick(child<QLineEdit>(add, QStringLiteral("passwordField")), Qt::Key_Return);
-        QTRY_VERIFY(!visibleWindow<AddTimerDialog>());
+        QTRY_VERIFY(!visibleWindow<AddAttendantDialog>());
         QTRY_VERIFY(toastTexts(host.get()).contains(name + QStringLiteral(" is Added")));
     }
     QTableWidget* table = list->list()->table();
@@ -230,8 +230,8 @@ void TestCatalogueGui::attendantListAddsSwitchesAndDeletes()
 
     // Switching to Desk 2: a wrong password empties the field, the right one moves the switch.
     click(child<QCheckBox>(table, QStringLiteral("activeSwitch_1")));
-    SwitchTimerLoginDialog* login = nullptr;
-    QTRY_VERIFY((login = visibleWindow<SwitchTimerLoginDialog>()));
+    SwitchAttendantLoginDialog* login = nullptr;
+    QTRY_VERIFY((login = visibleWindow<SwitchAttendantLoginDialog>()));
     QVERIFY(!active(1));
     auto* password = child<QLineEdit>(login, QStringLiteral("passwordField"));
     type(password, QStringLiteral("one"));
@@ -246,14 +246,14 @@ void TestCatalogueGui::attendantListAddsSwitchesAndDeletes()
 
     // Deleting the current attendant: afterwards the delete dialog is disabled.
     click(child<QToolButton>(table, QStringLiteral("deleteButton_1")));
-    DeleteTimerDialog* del = nullptr;
-    QTRY_VERIFY((del = visibleWindow<DeleteTimerDialog>()));
+    DeleteAttendantDialog* del = nullptr;
+    QTRY_VERIFY((del = visibleWindow<DeleteAttendantDialog>()));
     type(child<QLineEdit>(del, QStringLiteral("passwordField")), QStringLiteral("two"));
     click(child<QPushButton>(del, QStringLiteral("deleteButton")));
     QTRY_COMPARE(table->rowCount(), 1);
     QCOMPARE(t.ctx().prefs().get(pref::timerID, qint64(0)), -1);
     click(child<QToolButton>(table, QStringLiteral("deleteButton_0")));
-    QTRY_VERIFY((del = visibleWindow<DeleteTimerDialog>()));
+    QTRY_VERIFY((del = visibleWindow<DeleteAttendantDialog>()));
     QCOMPARE(child<QLineEdit>(del, QStringLiteral("passwordField"))->placeholderText(), QStringLiteral("Password Not Set"));
     QVERIFY(!child<QLineEdit>(del, QStringLiteral("passwordField"))->isEnabled());
     QVERIFY(!child<QPushButton>(del, QStringLiteral("deleteButton"))->isEnabled());
@@ -344,8 +344,8 @@ void TestCatalogueGui::customersPageKeepsBalancesSortsAndSwitchesTabs()
         QTRY_COMPARE(table->rowCount(), 1); // Guest
 
         click(child<QToolButton>(&page, QStringLiteral("addButton")));
-        AddUserDialog* add = nullptr;
-        QTRY_VERIFY((add = visibleWindow<AddUserDialog>()));
+        AddCustomerDialog* add = nullptr;
+        QTRY_VERIFY((add = visibleWindow<AddCustomerDialog>()));
         type(child<QLineEdit>(add, QStringLiteral("nameField")), QStringLiteral("Player One"));
         QTest::keyClick(child<QLineEdit>(add, QStringLiteral("nameField")), Qt::Key_Return);
         QTRY_COMPARE(table->rowCount(), 2);

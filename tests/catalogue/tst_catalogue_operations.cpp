@@ -361,7 +361,7 @@ void TestCatalogueOperations::firstAttendantBecomesCurrentAndSecondDoesNot()
     QCOMPARE(desk(c).name, QStringLiteral("Desk 1"));
     QCOMPARE(desk(c).pin, std::optional<QString>(first.password));
     // Blanks around the password are ignored when it is set and when it is checked.
-    QVERIFY(checkAttendantPassword(c.prefs(), QStringLiteral(" secret\t")));
+    QVERIFY(Credentials::read(c.prefs()).acceptsAttendantOrAdmin(QStringLiteral(" secret\t")));
     QVERIFY(!first.password.contains(QLatin1String("secret")));
 
     QVERIFY(ops.add(QStringLiteral("Desk 2"), QStringLiteral("other")).ok());
@@ -393,8 +393,8 @@ void TestCatalogueOperations::switchLoginChecksThePasswordAndMovesAllThreePrefer
     QCOMPARE(desk(c).timerId, second.id);
     QCOMPARE(desk(c).name, QStringLiteral("Desk 2"));
     QCOMPARE(desk(c).pin, std::optional<QString>(second.password));
-    QVERIFY(checkAttendantPassword(c.prefs(), QStringLiteral("two")));
-    QVERIFY(!checkAttendantPassword(c.prefs(), QStringLiteral("one")));
+    QVERIFY(Credentials::read(c.prefs()).acceptsAttendantOrAdmin(QStringLiteral("two")));
+    QVERIFY(!Credentials::read(c.prefs()).acceptsAttendantOrAdmin(QStringLiteral("one")));
 }
 
 void TestCatalogueOperations::deletingTheCurrentAttendantFallsBackToTheSeed()

@@ -1,5 +1,6 @@
 #include "prefs/EncryptedStore.h"
 #include "prefs/FirstRunDefaults.h"
+#include "prefs/Credentials.h"
 #include "prefs/PasswordEncoding.h"
 #include "prefs/Preferences.h"
 #include "support/LoadedLibraries.h"
@@ -202,13 +203,13 @@ private slots:
     {
         Preferences prefs(path());
         prefs.load();
-        QVERIFY(!checkAdminPin(prefs, QString()));
+        QVERIFY(!Credentials::read(prefs).acceptsAdmin(QString()));
         prefs.set(pref::adminPin, encodePassword(QStringLiteral("4321")));
-        QVERIFY(checkAdminPin(prefs, QStringLiteral("  4321 ")));
-        QVERIFY(!checkAdminPin(prefs, QStringLiteral("43 21")));
-        QVERIFY(!checkAttendantPassword(prefs, QStringLiteral("4321")));
+        QVERIFY(Credentials::read(prefs).acceptsAdmin(QStringLiteral("  4321 ")));
+        QVERIFY(!Credentials::read(prefs).acceptsAdmin(QStringLiteral("43 21")));
+        QVERIFY(!Credentials::read(prefs).hasAttendant());
         prefs.set(pref::pin, QStringLiteral("[112, 119]")); // an attendant from an earlier installation
-        QVERIFY(checkAttendantPassword(prefs, QStringLiteral("pw\t")));
+        QVERIFY(Credentials::read(prefs).acceptsAttendantOrAdmin(QStringLiteral("pw\t")));
         QCOMPARE(prefs.get(pref::pin), std::optional<QString>(QStringLiteral("[112, 119]"))); // never rewritten
     }
 

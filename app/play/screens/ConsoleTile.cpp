@@ -140,18 +140,17 @@ ConsoleTile::ConsoleTile(PlayScreens& services, CountdownTicker& ticker, HttpCli
     // The window for deleting opens when the tile is first shown and closes on its own.
     services.deleteGraceTimers().open(record.id);
     prepareFonts();
-    refresh(std::chrono::seconds(0));
+    refresh(m_services.ctx().clock().now());
 }
 
-void ConsoleTile::start(std::chrono::seconds remaining)
+void ConsoleTile::start(DateTime end)
 {
-    const DateTime now = m_services.ctx().clock().now();
-    refresh(remaining);
-    m_countdown->start(now + remaining);
+    refresh(end);
+    m_countdown->start(end);
     showTime();
 }
 
-void ConsoleTile::update(const RecordData& record, std::chrono::seconds remaining)
+void ConsoleTile::update(const RecordData& record, DateTime end)
 {
     const bool extended = record.endTime != m_record.endTime;
     m_record = record;
@@ -160,12 +159,12 @@ void ConsoleTile::update(const RecordData& record, std::chrono::seconds remainin
         // field): count towards the new end, or the play would run on with nothing to end it.
         delete m_countdown;
         m_countdown = makeCountdown();
-        start(remaining);
+        start(end);
         return;
     }
     // A countdown that has ended otherwise stays at zero: its time-up is being answered.
-    m_countdown->setEnd(m_services.ctx().clock().now() + remaining);
-    refresh(remaining);
+    m_countdown->setEnd(end);
+    refresh(end);
 }
 
 Countdown* ConsoleTile::makeCountdown()
@@ -176,9 +175,8 @@ Countdown* ConsoleTile::makeCountdown()
     return countdown;
 }
 
-void ConsoleTile::refresh(std::chrono::seconds remaining)
+void ConsoleTile::refresh(DateTime end)
 {
-    const DateTime end = m_services.ctx().clock().now() + remaining;
     setStaticText(m_end, QStringLiteral("at ") + formatDate(end, DateFormat::HourMinuteZone), font());
     const QString title = m_record.console + QStringLiteral(" (") + m_record.user + QLatin1Char(')');
     if (title != m_title.text()) {

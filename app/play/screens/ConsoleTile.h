@@ -37,11 +37,11 @@ public:
     ConsoleTile(PlayScreens& services, CountdownTicker& ticker, HttpClient& http,
         const RecordData& record, QWidget* parent = nullptr);
 
-    // Starts counting down `remaining` from now. Call once the tile is in place: a countdown that
-    // has already ended hands the record to the time-up handling at once.
-    void start(std::chrono::seconds remaining);
-    // The record as the list read it again, with its time left recomputed.
-    void update(const RecordData& record, std::chrono::seconds remaining);
+    // Starts counting down to `end`, the play's end as an instant. Call once the tile is in place: a
+    // countdown that has already ended hands the record to the time-up handling at once.
+    void start(DateTime end);
+    // The record as the list read it again, with its end recomputed.
+    void update(const RecordData& record, DateTime end);
 
     const RecordData& record() const { return m_record; }
     Countdown* countdown() const { return m_countdown; }
@@ -72,7 +72,7 @@ protected:
 
 private:
     Countdown* makeCountdown();
-    void refresh(std::chrono::seconds remaining);
+    void refresh(DateTime end);
     void showTime();
     void describe();
     void prepareFonts();

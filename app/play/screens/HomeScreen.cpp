@@ -150,17 +150,17 @@ void HomeScreen::showRecords(const Result<QList<RecordData>>& rows)
 
     QHash<qint64, ConsoleTile*> kept;
     QList<ConsoleTile*> fresh;
-    QList<std::pair<ConsoleTile*, std::chrono::seconds>> starts;
+    QList<std::pair<ConsoleTile*, DateTime>> starts;
     while (m_flow->count() > 0)
         delete m_flow->takeAt(0);
     for (const RecordData& record : records) {
-        const std::chrono::seconds remaining = PlayOperations::remainingTime(record.endTime, now);
+        const DateTime end = now + PlayOperations::remainingTime(record.endTime, now);
         ConsoleTile* tile = m_tiles.take(record.id);
         if (tile) {
-            tile->update(record, remaining);
+            tile->update(record, end);
         } else {
             tile = new ConsoleTile(m_services, *m_ticker, m_services.ctx().http(), record, m_tileHost);
-            starts.append({tile, remaining});
+            starts.append({tile, end});
         }
         kept.insert(record.id, tile);
         m_flow->addWidget(tile);
@@ -172,9 +172,9 @@ void HomeScreen::showRecords(const Result<QList<RecordData>>& rows)
     m_stack->setCurrentIndex(1);
     m_flow->invalidate();
     // Counting starts once the list is in place; a record whose end has come goes to time-up now.
-    for (const auto& [tile, remaining] : starts)
+    for (const auto& [tile, end] : starts)
         if (m_tiles.value(tile->record().id) == tile)
-            tile->start(remaining);
+            tile->start(end);
     emit tilesChanged();
 }
 

@@ -1,3 +1,4 @@
+#include "widgets/SearchField.h"
 #include "PausedTimePage.h"
 
 #include "widgets/LiveTableView.h"
@@ -15,14 +16,10 @@
 namespace velmo {
 
 PausedTimePage::PausedTimePage(PlayScreens& services, QWidget* parent)
-    : ShellPage(services.ctx(), nav::pausedTime, parent), m_services(services), m_search(new QLineEdit(this)),
+    : ShellPage(services.ctx(), nav::pausedTime, parent), m_services(services), m_search(new SearchField(QStringLiteral("Search User"), this)),
       m_model(new PausedTableModel(this)), m_table(new LiveTableView(m_model, QStringLiteral("No Time Paused"), this))
 {
     setObjectName(QStringLiteral("pausedTimePage"));
-    m_search->setObjectName(QStringLiteral("searchField"));
-    m_search->setPlaceholderText(QStringLiteral("Search User"));
-    m_search->setAccessibleName(QStringLiteral("Search User"));
-    m_search->setClearButtonEnabled(true);
     contentLayout()->addWidget(m_search);
     contentLayout()->addWidget(m_table, 1);
 

@@ -1,3 +1,4 @@
+#include "widgets/SearchField.h"
 #include "RecordsPage.h"
 
 #include "widgets/LiveTableView.h"
@@ -14,14 +15,10 @@
 namespace velmo {
 
 RecordsPage::RecordsPage(AppContext& ctx, QWidget* parent)
-    : ShellPage(ctx, nav::records, parent), m_search(new QLineEdit(this)), m_model(new RecordsTableModel(this)),
+    : ShellPage(ctx, nav::records, parent), m_search(new SearchField(QStringLiteral("Search User"), this)), m_model(new RecordsTableModel(this)),
       m_table(new LiveTableView(m_model, QStringLiteral("No Record Added"), this))
 {
     setObjectName(QStringLiteral("recordsPage"));
-    m_search->setObjectName(QStringLiteral("searchField"));
-    m_search->setPlaceholderText(QStringLiteral("Search User"));
-    m_search->setAccessibleName(QStringLiteral("Search User"));
-    m_search->setClearButtonEnabled(true);
     contentLayout()->addWidget(m_search);
     contentLayout()->addWidget(m_table, 1);
 

@@ -16,7 +16,7 @@ namespace velmo {
 
 UnpauseDialog::UnpauseDialog(PlayScreens& services, const RecordData& record, QWidget* parent)
     : BarrierDialog(parent, QStringLiteral("Unpause Time")), m_services(services), m_record(record),
-      m_attendantPin(services.ctx().prefs().get(pref::pin)), m_adminPin(services.ctx().prefs().get(pref::adminPin)),
+      m_credentials(Credentials::read(services.ctx().prefs())),
       m_console(new SelectionHolder(this))
 {
     setObjectName(QStringLiteral("unpauseDialog"));
@@ -29,7 +29,7 @@ UnpauseDialog::UnpauseDialog(PlayScreens& services, const RecordData& record, QW
     body()->addWidget(
         new ConsolePicker(services.ctx().db(), *m_console, QStringLiteral("Free"), m_consoleType, card()));
 
-    if (m_attendantPin || m_adminPin) {
+    if (m_credentials.hasAny()) {
         m_password = new QLineEdit(card());
         m_password->setObjectName(QStringLiteral("passwordField"));
         m_password->setPlaceholderText(QStringLiteral("Enter Password"));
@@ -47,10 +47,9 @@ UnpauseDialog::UnpauseDialog(PlayScreens& services, const RecordData& record, QW
 
 void UnpauseDialog::unpause(bool trimmed)
 {
-    if (m_attendantPin || m_adminPin) {
+    if (m_credentials.hasAny()) {
         const QString typed = m_password ? m_password->text() : QString();
-        const QString compared = trimmed ? typed.trimmed() : typed;
-        if (!checkPassword(compared, m_attendantPin) && !checkPassword(compared, m_adminPin)) {
+        if (!m_credentials.acceptsAttendantOrAdmin(typed, trimmed)) {
             m_services.ctx().showErrorToast(this, QStringLiteral("Wrong Password"));
             return;
         }

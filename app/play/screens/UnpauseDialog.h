@@ -1,9 +1,8 @@
 #pragma once
 
-#include "widgets/BarrierDialog.h"
 #include "db/Records.h"
-
-#include <optional>
+#include "prefs/Credentials.h"
+#include "widgets/BarrierDialog.h"
 
 class QLineEdit;
 
@@ -30,8 +29,7 @@ private:
 
     PlayScreens& m_services;
     RecordData m_record;
-    std::optional<QString> m_attendantPin;
-    std::optional<QString> m_adminPin;
+    Credentials m_credentials;
     std::optional<QString> m_consoleType;
     SelectionHolder* m_console;
     QLineEdit* m_password = nullptr;

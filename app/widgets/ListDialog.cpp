@@ -1,0 +1,37 @@
+#include "ListDialog.h"
+
+#include "ListFrame.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace velmo {
+
+ListDialog::ListDialog(const QString& title, const QString& addText, const QStringList& headings,
+                       const QString& emptyText, QSize size, QWidget* parent)
+    : QDialog(parent), m_add(new QToolButton(this)), m_list(new ListFrame(headings, emptyText, this))
+{
+    setWindowTitle(title);
+    setAttribute(Qt::WA_DeleteOnClose);
+    setModal(true);
+    resize(size);
+    auto* column = new QVBoxLayout(this);
+    auto* titleRow = new QHBoxLayout;
+    auto* heading = new QLabel(title, this);
+    heading->setObjectName(QStringLiteral("dialogTitle"));
+    heading->setProperty("role", QStringLiteral("dialogTitle"));
+    heading->setAccessibleName(title);
+    m_add->setObjectName(QStringLiteral("addButton"));
+    m_add->setText(QStringLiteral("+"));
+    m_add->setToolTip(addText);
+    m_add->setAccessibleName(addText);
+    titleRow->addWidget(heading);
+    titleRow->addStretch(1);
+    titleRow->addWidget(m_add);
+    column->addLayout(titleRow);
+    column->addWidget(m_list, 1);
+}
+
+} // namespace velmo

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QDialog>
+#include <QStringList>
+
+class QToolButton;
+
+namespace velmo {
+
+class ListFrame;
+
+// A dialog over a live list: its title with an add button beside it, and the list beneath.
+class ListDialog : public QDialog {
+    Q_OBJECT
+public:
+    // `addText`: the add button's tooltip and accessible name.
+    ListDialog(const QString& title, const QString& addText, const QStringList& headings, const QString& emptyText,
+               QSize size, QWidget* parent);
+
+    ListFrame* list() const { return m_list; }
+    QToolButton* addButton() const { return m_add; }
+
+private:
+    QToolButton* m_add;
+    ListFrame* m_list;
+};
+
+} // namespace velmo
