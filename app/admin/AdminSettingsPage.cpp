@@ -8,9 +8,9 @@
 #include "catalogue/AttendantListDialog.h"
 #include "catalogue/ConsoleDialogs.h"
 #include "catalogue/ConsoleTypeListDialog.h"
+#include "context/AppContext.h"
 #include "prefs/Preferences.h"
 #include "shell/Routes.h"
-#include "context/AppContext.h"
 
 #include <QDesktopServices>
 #include <QFileInfo>

@@ -1,9 +1,9 @@
 #include "DeletedRecordsDialog.h"
 
-#include "widgets/ListFrame.h"
+#include "context/AppContext.h"
 #include "core/DateFormats.h"
 #include "db/LocalDatabase.h"
-#include "context/AppContext.h"
+#include "widgets/ListFrame.h"
 
 #include <QLabel>
 #include <QTableWidget>

@@ -1,8 +1,8 @@
 #include "SetAdminPinDialog.h"
 
 #include "AdminPinOperations.h"
-#include "prefs/Preferences.h"
 #include "context/AppContext.h"
+#include "prefs/Preferences.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>

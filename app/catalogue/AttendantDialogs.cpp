@@ -1,8 +1,8 @@
 #include "AttendantDialogs.h"
 
 #include "AttendantOperations.h"
-#include "prefs/Credentials.h"
 #include "context/AppContext.h"
+#include "prefs/Credentials.h"
 
 #include <QLineEdit>
 #include <QPushButton>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "widgets/FormDialog.h"
 #include "db/Records.h"
+#include "widgets/FormDialog.h"
 
 namespace velmo {
 

@@ -2,11 +2,11 @@
 
 #include "AttendantDialogs.h"
 #include "AttendantOperations.h"
-#include "widgets/ListFrame.h"
+#include "context/AppContext.h"
 #include "core/DateFormats.h"
 #include "db/LocalDatabase.h"
 #include "prefs/Preferences.h"
-#include "context/AppContext.h"
+#include "widgets/ListFrame.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>

@@ -1,10 +1,10 @@
 #include "AttendantOperations.h"
 
-#include "prefs/Credentials.h"
 #include "CurrentAttendant.h"
 #include "UniqueName.h"
 #include "core/Clock.h"
 #include "db/LocalDatabase.h"
+#include "prefs/Credentials.h"
 #include "prefs/PasswordEncoding.h"
 #include "prefs/Preferences.h"
 

@@ -2,9 +2,9 @@
 
 #include "ConsoleOperations.h"
 #include "ConsolePicker.h"
+#include "context/AppContext.h"
 #include "prefs/Credentials.h"
 #include "widgets/SelectionHolder.h"
-#include "context/AppContext.h"
 
 #include <QLineEdit>
 #include <QPushButton>

@@ -1,10 +1,10 @@
 #include "ConsoleOperations.h"
 
-#include "prefs/Credentials.h"
 #include "NameSearch.h"
 #include "UniqueName.h"
 #include "core/Clock.h"
 #include "db/LocalDatabase.h"
+#include "prefs/Credentials.h"
 
 namespace velmo {
 namespace {

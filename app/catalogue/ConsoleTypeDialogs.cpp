@@ -2,9 +2,9 @@
 
 #include "AmountFilter.h"
 #include "ConsoleTypeOperations.h"
-#include "prefs/Credentials.h"
 #include "PriceTable.h"
 #include "context/AppContext.h"
+#include "prefs/Credentials.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>

@@ -2,11 +2,11 @@
 
 #include "ConsoleTypeDialogs.h"
 #include "ConsoleTypeOperations.h"
-#include "widgets/ListFrame.h"
 #include "PriceTable.h"
+#include "context/AppContext.h"
 #include "core/DateFormats.h"
 #include "db/LocalDatabase.h"
-#include "context/AppContext.h"
+#include "widgets/ListFrame.h"
 
 #include <QHeaderView>
 #include <QTableWidget>

@@ -1,11 +1,11 @@
 #include "ConsoleTypeOperations.h"
 
-#include "prefs/Credentials.h"
 #include "PriceTable.h"
 #include "UniqueName.h"
 #include "core/Clock.h"
 #include "core/DecimalText.h"
 #include "db/LocalDatabase.h"
+#include "prefs/Credentials.h"
 #include "prefs/Preferences.h"
 
 #include <cmath>

@@ -1,13 +1,13 @@
-#include "widgets/SearchField.h"
 #include "ConsolesPage.h"
 
 #include "ConsoleDialogs.h"
 #include "ConsoleOperations.h"
-#include "widgets/ListFrame.h"
+#include "context/AppContext.h"
 #include "core/DateFormats.h"
 #include "db/LocalDatabase.h"
 #include "shell/Routes.h"
-#include "context/AppContext.h"
+#include "widgets/ListFrame.h"
+#include "widgets/SearchField.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>

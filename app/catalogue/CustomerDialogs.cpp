@@ -1,8 +1,8 @@
 #include "CustomerDialogs.h"
 
-#include "prefs/Credentials.h"
 #include "CustomerOperations.h"
 #include "context/AppContext.h"
+#include "prefs/Credentials.h"
 
 #include <QLineEdit>
 #include <QPushButton>

@@ -1,11 +1,11 @@
-#include "widgets/SearchField.h"
 #include "CustomerList.h"
 
 #include "CustomerDialogs.h"
-#include "widgets/ListFrame.h"
+#include "context/AppContext.h"
 #include "core/DateFormats.h"
 #include "db/LocalDatabase.h"
-#include "context/AppContext.h"
+#include "widgets/ListFrame.h"
+#include "widgets/SearchField.h"
 
 #include <QHeaderView>
 #include <QLineEdit>

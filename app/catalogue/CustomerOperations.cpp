@@ -1,12 +1,12 @@
 #include "CustomerOperations.h"
 
-#include "prefs/Credentials.h"
 #include "NameSearch.h"
 #include "UniqueName.h"
 #include "core/Clock.h"
 #include "core/DecimalText.h"
 #include "db/LocalDatabase.h"
 #include "db/Records.h"
+#include "prefs/Credentials.h"
 
 namespace velmo {
 

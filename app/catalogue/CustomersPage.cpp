@@ -2,9 +2,9 @@
 
 #include "CustomerDialogs.h"
 #include "CustomerList.h"
+#include "context/AppContext.h"
 #include "prefs/Preferences.h"
 #include "shell/Routes.h"
-#include "context/AppContext.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/LoadableModule.h"
 #include "AlarmPlayer.h"
+#include "core/LoadableModule.h"
 
 #include <memory>
 

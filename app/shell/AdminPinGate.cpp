@@ -1,11 +1,11 @@
 #include "AdminPinGate.h"
 
-#include "theme/Icons.h"
 #include "Navigator.h"
-#include "theme/Theme.h"
+#include "context/AppContext.h"
 #include "prefs/Credentials.h"
 #include "prefs/Preferences.h"
-#include "context/AppContext.h"
+#include "theme/Icons.h"
+#include "theme/Theme.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

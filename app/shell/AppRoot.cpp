@@ -2,8 +2,8 @@
 
 #include "Navigator.h"
 #include "PageRegistry.h"
-#include "notify/MessageArea.h"
 #include "context/AppContext.h"
+#include "notify/MessageArea.h"
 
 #include <QDialog>
 #include <QEvent>

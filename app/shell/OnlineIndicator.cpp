@@ -1,9 +1,9 @@
 #include "OnlineIndicator.h"
 
+#include "context/AppContext.h"
 #include "net/ConnectivityCheck.h"
 #include "theme/Icons.h"
 #include "theme/ThemeStyle.h"
-#include "context/AppContext.h"
 
 #include <QPainter>
 #include <QPointer>

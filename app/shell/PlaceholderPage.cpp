@@ -1,8 +1,8 @@
 #include "PlaceholderPage.h"
 
+#include "context/AppContext.h"
 #include "theme/Icons.h"
 #include "theme/Theme.h"
-#include "context/AppContext.h"
 
 #include <QLabel>
 #include <QVBoxLayout>

@@ -4,9 +4,9 @@
 #include "NavButton.h"
 #include "Navigator.h"
 #include "Routes.h"
-#include "theme/Theme.h"
-#include "prefs/Preferences.h"
 #include "context/AppContext.h"
+#include "prefs/Preferences.h"
+#include "theme/Theme.h"
 
 #include <QLabel>
 #include <QPainter>

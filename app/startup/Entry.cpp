@@ -3,8 +3,8 @@
 #include "FontWarmUp.h"
 #include "db/LocalDatabase.h"
 #include "shell/AppRoot.h"
-#include "theme/Icons.h"
 #include "shell/Routes.h"
+#include "theme/Icons.h"
 
 #include <QMainWindow>
 #include <QMessageBox>

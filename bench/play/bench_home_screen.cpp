@@ -7,14 +7,16 @@
 #include "db/Records.h"
 #include "media/AlarmPlayer.h"
 #include "play/CountdownTicker.h"
-#include "play/screens/HomeScreen.h"
 #include "play/PlayCloud.h"
-#include "play/screens/PlayScreens.h"
 #include "play/PlayServices.h"
+#include "play/screens/HomeScreen.h"
+#include "play/screens/PlayScreens.h"
 #include "shell/AppRoot.h"
 #include "shell/Navigator.h"
 #include "shell/PageRegistry.h"
 #include "startup/Assembly.h"
+#include "support/Fixtures.h"
+#include "support/SilentAlarm.h"
 
 #include <QApplication>
 #include <QDir>
@@ -30,27 +32,6 @@
 using namespace velmo;
 
 namespace {
-
-// An alarm that makes no sound: nothing reaches zero during the measurement anyway.
-class SilentAlarm final : public AlarmPlayer {
-public:
-    void setVolume(double) override { }
-    double volume() const override { return 1.0; }
-    void setLooping(bool) override { }
-    void setSource(const QString& path, std::function<void(Status)> done) override
-    {
-        m_source = path;
-        if (done)
-            done({});
-    }
-    QString source() const override { return m_source; }
-    void ring() override { }
-    void stop() override { }
-    bool isRinging() const override { return false; }
-
-private:
-    QString m_source;
-};
 
 double cpuSeconds()
 {
@@ -68,22 +49,14 @@ long peakRssKiB()
 
 void addRunningPlays(LocalDatabase& db, const Clock& clock, int count)
 {
-    ConsoleTypeCompanion type;
-    type.name = QStringLiteral("PS5");
-    type.addedDate = clock.now();
-    type.thirtyMinute = type.noble = type.uprising = type.worrier = type.masterChief = type.predator
+    test::Prices prices;
+    prices.thirtyMinute = prices.noble = prices.uprising = prices.worrier = prices.masterChief = prices.predator
         = QStringLiteral("10");
-    type.multiplayer = type.microphone = QStringLiteral("0.0");
-    (void)db.insert(type);
+    (void)test::addConsoleType(db, QStringLiteral("PS5"), clock.now(), prices);
     (void)db.transaction([&]() -> Status {
         for (int i = 0; i < count; ++i) {
             const QString console = QStringLiteral("Console %1").arg(i + 1, 3, 10, QLatin1Char('0'));
-            ConsoleCompanion c;
-            c.name = console;
-            c.addedDate = clock.now();
-            c.status = QStringLiteral("Busy");
-            c.consoleType = QStringLiteral("PS5");
-            (void)db.insert(c);
+            (void)test::addConsole(db, console, QStringLiteral("PS5"), clock.now(), QStringLiteral("Busy"));
             RecordCompanion r;
             r.user = QStringLiteral("Guest");
             r.console = console;
@@ -121,7 +94,7 @@ int main(int argc, char** argv)
     QDir().mkpath(paths.configDir);
     options.paths = paths;
     options.seedInBackground = false;
-    options.alarm = std::make_unique<SilentAlarm>();
+    options.alarm = std::make_unique<test::SilentAlarm>();
     options.account = std::make_unique<FixedAccount>(QStringLiteral("bench"));
     auto created = Assembly::create(std::move(options));
     if (!created) {

@@ -12,6 +12,7 @@
 #include "play/PlayOperations.h"
 #include "prefs/EncryptedStore.h"
 #include "prefs/Preferences.h"
+#include "support/Fixtures.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -53,24 +54,10 @@ struct ChargeSetup {
     {
         dbPath = dir.path() + QStringLiteral("/db.sqlite");
         LocalDatabase db(dbPath);
-        ConsoleTypeCompanion type;
-        type.name = QStringLiteral("PS5");
-        type.addedDate = benchNow();
-        type.thirtyMinute = QStringLiteral("7");
-        type.noble = QStringLiteral("11");
-        type.uprising = QStringLiteral("23");
-        type.worrier = QStringLiteral("31");
-        type.masterChief = QStringLiteral("43");
-        type.predator = QStringLiteral("59");
-        type.multiplayer = QStringLiteral("1.5");
-        type.microphone = QStringLiteral("0.0");
-        (void)db.insert(type);
-        ConsoleCompanion console;
-        console.name = QStringLiteral("PS5 A");
-        console.addedDate = benchNow();
-        console.status = QStringLiteral("Busy");
-        console.consoleType = QStringLiteral("PS5");
-        (void)db.insert(console);
+        test::Prices prices;
+        prices.multiplayer = QStringLiteral("1.5");
+        (void)test::addConsoleType(db, QStringLiteral("PS5"), benchNow(), prices);
+        (void)test::addConsole(db, QStringLiteral("PS5 A"), QStringLiteral("PS5"), benchNow(), QStringLiteral("Busy"));
         RecordCompanion r;
         r.user = QStringLiteral("Ama");
         r.console = QStringLiteral("PS5 A");

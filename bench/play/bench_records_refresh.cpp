@@ -5,10 +5,10 @@
 
 #include "db/LocalDatabase.h"
 #include "db/Records.h"
-#include "play/screens/RecordsPage.h"
 #include "play/RecordsQuery.h"
+#include "play/screens/RecordsPage.h"
 #include "startup/Assembly.h"
-#include "../../tests/support/SilentAlarm.h"
+#include "support/SilentAlarm.h"
 
 #include <QApplication>
 #include <QDir>

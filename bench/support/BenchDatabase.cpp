@@ -1,5 +1,7 @@
 #include "BenchDatabase.h"
 
+#include "support/Fixtures.h"
+
 #include "core/DateFormats.h"
 #include "core/DecimalText.h"
 #include "core/TimeOfDay.h"
@@ -23,24 +25,13 @@ void makeBenchDatabase(const QString& path, int records)
     const DateTime yearAgo = now - std::chrono::hours(24 * 365);
     (void)db.transaction([&] {
         for (int t = 0; t < 5; ++t) {
-            ConsoleTypeCompanion type;
-            type.name = QStringLiteral("Type %1").arg(t);
-            type.addedDate = yearAgo;
-            type.thirtyMinute = QStringLiteral("5.0");
-            type.noble = QStringLiteral("10.0");
-            type.uprising = QStringLiteral("18.0");
-            type.worrier = QStringLiteral("25.0");
-            type.masterChief = QStringLiteral("32.0");
-            type.predator = QStringLiteral("40.0");
-            (void)db.insert(type);
+            const test::Prices prices {QStringLiteral("5.0"), QStringLiteral("10.0"), QStringLiteral("18.0"),
+                QStringLiteral("25.0"), QStringLiteral("32.0"), QStringLiteral("40.0"), {}, {}};
+            (void)test::addConsoleType(db, QStringLiteral("Type %1").arg(t), yearAgo, prices);
         }
         for (int c = 0; c < 50; ++c) {
-            ConsoleCompanion console;
-            console.name = QStringLiteral("PS %1").arg(c + 1);
-            console.addedDate = yearAgo;
-            console.status = c < 10 ? QStringLiteral("Busy") : QStringLiteral("Free");
-            console.consoleType = QStringLiteral("Type %1").arg(c % 5);
-            (void)db.insert(console);
+            (void)test::addConsole(db, QStringLiteral("PS %1").arg(c + 1), QStringLiteral("Type %1").arg(c % 5), yearAgo,
+                c < 10 ? QStringLiteral("Busy") : QStringLiteral("Free"));
         }
         for (int d = 0; d < 365; ++d) {
             FinancialCompanion day;

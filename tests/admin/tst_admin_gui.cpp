@@ -1,21 +1,25 @@
 // The owner's area driven through its real widgets, headless.
 
-#include "catalogue/GuiDriver.h"
-#include "support/TestContext.h"
+#include "BuildSettings.h"
 #include "admin/AdminSettingsPage.h"
 #include "admin/DeletedRecordsDialog.h"
 #include "admin/SetAdminPinDialog.h"
 #include "admin/SettingRow.h"
 #include "catalogue/ConsoleDialogs.h"
-#include "widgets/ListFrame.h"
-#include "widgets/NamePicker.h"
 #include "core/DateFormats.h"
 #include "db/LocalDatabase.h"
 #include "prefs/Credentials.h"
 #include "prefs/PasswordEncoding.h"
 #include "prefs/Preferences.h"
-#include "BuildSettings.h"
+#include "support/GuiHelpers.h"
+#include "support/TestContext.h"
+#include "widgets/ListFrame.h"
+#include "widgets/NamePicker.h"
 
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QTableWidget>
+#include <QtTest>
 #include <QLabel>
 #include <QPushButton>
 #include <QToolButton>
@@ -91,19 +95,19 @@ void TestAdminGui::adminPinIsSetThenChanged()
     click(page->rows().at(0)->button());
     SetAdminPinDialog* dialog = nullptr;
     QTRY_VERIFY((dialog = visibleWindow<SetAdminPinDialog>()));
-    auto* previous = child<QLineEdit>(dialog, QStringLiteral("previousField"));
+    auto* previous = find<QLineEdit>(dialog, QStringLiteral("previousField"));
     QCOMPARE(previous->placeholderText(), QStringLiteral("Password Not Set"));
     QVERIFY(!previous->isEnabled());
-    auto* button = child<QPushButton>(dialog, QStringLiteral("pinButton"));
+    auto* button = find<QPushButton>(dialog, QStringLiteral("pinButton"));
     QCOMPARE(button->text(), QStringLiteral("Set Admin Pin"));
     click(button);
     QTRY_VERIFY(toastTexts(page.get()).contains(QStringLiteral("Admin Pin is empty")));
     QVERIFY(dialog->isVisible());
-    auto* newPin = child<QLineEdit>(dialog, QStringLiteral("newField"));
+    auto* newPin = find<QLineEdit>(dialog, QStringLiteral("newField"));
     QCOMPARE(newPin->echoMode(), QLineEdit::Password);
-    click(child<QToolButton>(dialog, QStringLiteral("showNewButton")));
+    click(find<QToolButton>(dialog, QStringLiteral("showNewButton")));
     QCOMPARE(newPin->echoMode(), QLineEdit::Normal);
-    type(newPin, QStringLiteral("1234"));
+    typeText(newPin, QStringLiteral("1234"));
     QTest::keyClick(newPin, Qt::Key_Return); // Enter does nothing here
     QVERIFY(dialog->isVisible());
     click(button);
@@ -113,13 +117,13 @@ void TestAdminGui::adminPinIsSetThenChanged()
 
     click(page->rows().at(0)->button());
     QTRY_VERIFY((dialog = visibleWindow<SetAdminPinDialog>()));
-    QCOMPARE(child<QPushButton>(dialog, QStringLiteral("pinButton"))->text(), QStringLiteral("Change Admin Pin"));
-    previous = child<QLineEdit>(dialog, QStringLiteral("previousField"));
+    QCOMPARE(find<QPushButton>(dialog, QStringLiteral("pinButton"))->text(), QStringLiteral("Change Admin Pin"));
+    previous = find<QLineEdit>(dialog, QStringLiteral("previousField"));
     QCOMPARE(previous->placeholderText(), QStringLiteral("Previous Password"));
-    type(previous, QStringLiteral("1234"));
-    type(child<QLineEdit>(dialog, QStringLiteral("newField")), QStringLiteral("99"));
-    type(child<QLineEdit>(dialog, QStringLiteral("confirmField")), QStringLiteral("98"));
-    click(child<QPushButton>(dialog, QStringLiteral("pinButton")));
+    typeText(previous, QStringLiteral("1234"));
+    typeText(find<QLineEdit>(dialog, QStringLiteral("newField")), QStringLiteral("99"));
+    typeText(find<QLineEdit>(dialog, QStringLiteral("confirmField")), QStringLiteral("98"));
+    click(find<QPushButton>(dialog, QStringLiteral("pinButton")));
     QTRY_VERIFY(toastTexts(page.get()).contains(QStringLiteral("Password does not match")));
     QVERIFY(Credentials::read(t.ctx().prefs()).acceptsAdmin(QStringLiteral("1234")));
 }
@@ -159,11 +163,11 @@ void TestAdminGui::freeConsoleAndBackupRows()
     click(page->rows().at(4)->button());
     ForceFreeConsoleDialog* free = nullptr;
     QTRY_VERIFY((free = visibleWindow<ForceFreeConsoleDialog>()));
-    auto* picker = child<NamePicker>(free, QStringLiteral("consolePicker"));
+    auto* picker = find<NamePicker>(free, QStringLiteral("consolePicker"));
     QTRY_VERIFY(picker->isEmptyShown()); // no busy console: "No Console"
-    click(child<QPushButton>(free, QStringLiteral("freeButton")));
+    click(find<QPushButton>(free, QStringLiteral("freeButton")));
     QTRY_VERIFY(toastTexts(page.get()).contains(QStringLiteral("Console not selected")));
-    click(child<QPushButton>(free, QStringLiteral("cancelButton")));
+    click(find<QPushButton>(free, QStringLiteral("cancelButton")));
 
     QVERIFY(t.ctx().db().connection()->run(QStringLiteral(
         "INSERT INTO console (name, added_date, status, console_type) VALUES ('Station 1', 0, 'Busy', 'Default')")));

@@ -1,12 +1,12 @@
 // The admin PIN rules and the database backup, without any window.
 
-#include "support/TestContext.h"
 #include "admin/AdminPinOperations.h"
 #include "admin/DatabaseBackup.h"
 #include "db/LocalDatabase.h"
 #include "prefs/Credentials.h"
 #include "prefs/PasswordEncoding.h"
 #include "prefs/Preferences.h"
+#include "support/TestContext.h"
 
 #include <QtTest>
 

@@ -1,12 +1,7 @@
 // The catalogue's screens driven through their real widgets, headless: console types and prices,
 // attendants, consoles and customers.
 
-#include "GuiDriver.h"
-#include "support/AppHarness.h"
-#include "support/TestContext.h"
 #include "admin/AdminSettingsPage.h"
-#include "shell/Navigator.h"
-#include "shell/Routes.h"
 #include "catalogue/AttendantDialogs.h"
 #include "catalogue/AttendantListDialog.h"
 #include "catalogue/ConsoleDialogs.h"
@@ -17,11 +12,20 @@
 #include "catalogue/CustomerDialogs.h"
 #include "catalogue/CustomerList.h"
 #include "catalogue/CustomersPage.h"
-#include "widgets/ListFrame.h"
 #include "db/LocalDatabase.h"
 #include "prefs/PasswordEncoding.h"
 #include "prefs/Preferences.h"
+#include "shell/Navigator.h"
+#include "shell/Routes.h"
+#include "support/AppHarness.h"
+#include "support/GuiHelpers.h"
+#include "support/TestContext.h"
+#include "widgets/ListFrame.h"
 
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QTableWidget>
+#include <QtTest>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -88,12 +92,12 @@ void TestCatalogueGui::consoleTypeEditorAddsPricesAndRenamesHeadings()
     QCOMPARE(table->horizontalHeaderItem(3)->text(), QStringLiteral("1 Hr"));
     QCOMPARE(table->horizontalHeaderItem(3)->toolTip(), QStringLiteral("1 Hour"));
 
-    click(child<QToolButton>(list, QStringLiteral("addButton")));
+    click(find<QToolButton>(list, QStringLiteral("addButton")));
     AddConsoleTypeDialog* add = nullptr;
     QTRY_VERIFY((add = visibleWindow<AddConsoleTypeDialog>()));
-    type(child<QLineEdit>(add, QStringLiteral("nameField")), QStringLiteral("PS5"));
-    type(child<QLineEdit>(add, QStringLiteral("pinField")), kPin);
-    QTest::keyClick(child<QLineEdit>(add, QStringLiteral("pinField")), Qt::Key_Return);
+    typeText(find<QLineEdit>(add, QStringLiteral("nameField")), QStringLiteral("PS5"));
+    typeText(find<QLineEdit>(add, QStringLiteral("pinField")), kPin);
+    QTest::keyClick(find<QLineEdit>(add, QStringLiteral("pinField")), Qt::Key_Return);
     QTRY_VERIFY(!visibleWindow<AddConsoleTypeDialog>());
     QTRY_VERIFY(toastTexts(host.get()).contains(QStringLiteral("PS5 is Added")));
     QTRY_COMPARE(table->rowCount(), 1);
@@ -108,17 +112,17 @@ void TestCatalogueGui::consoleTypeEditorAddsPricesAndRenamesHeadings()
     ChangePriceDialog* price = nullptr;
     QTRY_VERIFY((price = visibleWindow<ChangePriceDialog>()));
     QCOMPARE(price->windowTitle(), QStringLiteral("1 Hr Pricing"));
-    auto* amount = child<QLineEdit>(price, QStringLiteral("amountField"));
+    auto* amount = find<QLineEdit>(price, QStringLiteral("amountField"));
     QCOMPARE(amount->placeholderText(), QStringLiteral("Enter Amount (GH₵)"));
-    type(amount, QStringLiteral("12.345"));
+    typeText(amount, QStringLiteral("12.345"));
     QCOMPARE(amount->text(), QStringLiteral("12.34"));
-    type(child<QLineEdit>(price, QStringLiteral("pinField")), QStringLiteral("0000"));
-    click(child<QPushButton>(price, QStringLiteral("changePriceButton")));
+    typeText(find<QLineEdit>(price, QStringLiteral("pinField")), QStringLiteral("0000"));
+    click(find<QPushButton>(price, QStringLiteral("changePriceButton")));
     QTRY_VERIFY(toastTexts(host.get()).contains(QStringLiteral("Wrong Pin")));
     QVERIFY(price->isVisible());
-    child<QLineEdit>(price, QStringLiteral("pinField"))->clear();
-    type(child<QLineEdit>(price, QStringLiteral("pinField")), kPin);
-    click(child<QPushButton>(price, QStringLiteral("changePriceButton")));
+    find<QLineEdit>(price, QStringLiteral("pinField"))->clear();
+    typeText(find<QLineEdit>(price, QStringLiteral("pinField")), kPin);
+    click(find<QPushButton>(price, QStringLiteral("changePriceButton")));
     QTRY_VERIFY(toastTexts(host.get()).contains(QStringLiteral("1 Hr price changed to GH₵ 12.34")));
     QTRY_COMPARE(cellText(table, 0, 3), QStringLiteral("GH₵ 12.34"));
 
@@ -126,22 +130,22 @@ void TestCatalogueGui::consoleTypeEditorAddsPricesAndRenamesHeadings()
     clickCell(table, 0, 8);
     QTRY_VERIFY((price = visibleWindow<ChangePriceDialog>()));
     QCOMPARE(price->windowTitle(), QStringLiteral("Multiplayer Pricing"));
-    QCOMPARE(child<QLineEdit>(price, QStringLiteral("amountField"))->placeholderText(), QStringLiteral("Enter Amount"));
-    click(child<QToolButton>(price, QStringLiteral("calculatorButton")));
+    QCOMPARE(find<QLineEdit>(price, QStringLiteral("amountField"))->placeholderText(), QStringLiteral("Enter Amount"));
+    click(find<QToolButton>(price, QStringLiteral("calculatorButton")));
     CalculatePricingDialog* calc = nullptr;
     QTRY_VERIFY((calc = visibleWindow<CalculatePricingDialog>()));
-    QCOMPARE(child<QLineEdit>(calc, QStringLiteral("withPriceField"))->placeholderText(),
+    QCOMPARE(find<QLineEdit>(calc, QStringLiteral("withPriceField"))->placeholderText(),
              QStringLiteral("30 Mins with Multiplayer Price"));
-    type(child<QLineEdit>(calc, QStringLiteral("plainPriceField")), QStringLiteral("0"));
-    type(child<QLineEdit>(calc, QStringLiteral("withPriceField")), QStringLiteral("30"));
-    click(child<QPushButton>(calc, QStringLiteral("calculateButton")));
+    typeText(find<QLineEdit>(calc, QStringLiteral("plainPriceField")), QStringLiteral("0"));
+    typeText(find<QLineEdit>(calc, QStringLiteral("withPriceField")), QStringLiteral("30"));
+    click(find<QPushButton>(calc, QStringLiteral("calculateButton")));
     QVERIFY(calc->isVisible()); // a zero plain price computes nothing
-    child<QLineEdit>(calc, QStringLiteral("plainPriceField"))->setText(QStringLiteral("20"));
-    click(child<QPushButton>(calc, QStringLiteral("calculateButton")));
+    find<QLineEdit>(calc, QStringLiteral("plainPriceField"))->setText(QStringLiteral("20"));
+    click(find<QPushButton>(calc, QStringLiteral("calculateButton")));
     QTRY_VERIFY(!visibleWindow<CalculatePricingDialog>());
-    QCOMPARE(child<QLineEdit>(price, QStringLiteral("amountField"))->placeholderText(), QStringLiteral("1.50"));
-    type(child<QLineEdit>(price, QStringLiteral("pinField")), kPin);
-    click(child<QPushButton>(price, QStringLiteral("changePriceButton")));
+    QCOMPARE(find<QLineEdit>(price, QStringLiteral("amountField"))->placeholderText(), QStringLiteral("1.50"));
+    typeText(find<QLineEdit>(price, QStringLiteral("pinField")), kPin);
+    click(find<QPushButton>(price, QStringLiteral("changePriceButton")));
     QTRY_COMPARE(cellText(table, 0, 8), QStringLiteral("x1.50"));
     QVERIFY(toastTexts(host.get()).contains(QStringLiteral("Multiplayer changed to 1.50")));
 
@@ -149,23 +153,23 @@ void TestCatalogueGui::consoleTypeEditorAddsPricesAndRenamesHeadings()
     clickHeader(table, 3);
     ChangePriceLabelDialog* label = nullptr;
     QTRY_VERIFY((label = visibleWindow<ChangePriceLabelDialog>()));
-    type(child<QLineEdit>(label, QStringLiteral("labelField")), QStringLiteral("Hourly"));
-    type(child<QLineEdit>(label, QStringLiteral("pinField")), kPin);
-    click(child<QPushButton>(label, QStringLiteral("changeLabelButton")));
+    typeText(find<QLineEdit>(label, QStringLiteral("labelField")), QStringLiteral("Hourly"));
+    typeText(find<QLineEdit>(label, QStringLiteral("pinField")), kPin);
+    click(find<QPushButton>(label, QStringLiteral("changeLabelButton")));
     QTRY_COMPARE(table->horizontalHeaderItem(3)->text(), QStringLiteral("Hourly"));
     QCOMPARE(table->horizontalHeaderItem(3)->toolTip(), QStringLiteral("1 Hour"));
     clickCell(table, 0, 3);
     QTRY_VERIFY((price = visibleWindow<ChangePriceDialog>()));
     QCOMPARE(price->windowTitle(), QStringLiteral("Hourly Pricing"));
-    click(child<QPushButton>(price, QStringLiteral("cancelButton")));
+    click(find<QPushButton>(price, QStringLiteral("cancelButton")));
     QTRY_VERIFY(!visibleWindow<ChangePriceDialog>());
 
     // Delete: the row goes.
-    click(child<QToolButton>(table, QStringLiteral("deleteButton_0")));
+    click(find<QToolButton>(table, QStringLiteral("deleteButton_0")));
     DeleteConsoleTypeDialog* del = nullptr;
     QTRY_VERIFY((del = visibleWindow<DeleteConsoleTypeDialog>()));
-    type(child<QLineEdit>(del, QStringLiteral("pinField")), kPin);
-    click(child<QPushButton>(del, QStringLiteral("deleteButton")));
+    typeText(find<QLineEdit>(del, QStringLiteral("pinField")), kPin);
+    click(find<QPushButton>(del, QStringLiteral("deleteButton")));
     QTRY_COMPARE(table->rowCount(), 0);
     QVERIFY(toastTexts(host.get()).contains(QStringLiteral("PS5 Deleted")));
 }
@@ -176,31 +180,31 @@ void TestCatalogueGui::consoleTypeDialogsAreDisabledWithoutAdminPin()
     auto host = hostWindow();
     auto* add = new AddConsoleTypeDialog(t.ctx(), host.get());
     add->open();
-    QVERIFY(!child<QLineEdit>(add, QStringLiteral("pinField"))->isEnabled());
-    QCOMPARE(child<QLineEdit>(add, QStringLiteral("pinField"))->placeholderText(), QStringLiteral("Admin Password Not Set"));
-    QVERIFY(!child<QPushButton>(add, QStringLiteral("addButton"))->isEnabled());
-    QVERIFY(child<QPushButton>(add, QStringLiteral("cancelButton"))->isEnabled());
+    QVERIFY(!find<QLineEdit>(add, QStringLiteral("pinField"))->isEnabled());
+    QCOMPARE(find<QLineEdit>(add, QStringLiteral("pinField"))->placeholderText(), QStringLiteral("Admin Password Not Set"));
+    QVERIFY(!find<QPushButton>(add, QStringLiteral("addButton"))->isEnabled());
+    QVERIFY(find<QPushButton>(add, QStringLiteral("cancelButton"))->isEnabled());
     auto* price = new ChangePriceDialog(t.ctx(), 1, QStringLiteral("1 Hr"), 3, {}, host.get());
     price->open();
-    QCOMPARE(child<QLineEdit>(price, QStringLiteral("pinField"))->placeholderText(), QStringLiteral("Admin Pin Not Set"));
-    QVERIFY(!child<QPushButton>(price, QStringLiteral("changePriceButton"))->isEnabled());
+    QCOMPARE(find<QLineEdit>(price, QStringLiteral("pinField"))->placeholderText(), QStringLiteral("Admin Pin Not Set"));
+    QVERIFY(!find<QPushButton>(price, QStringLiteral("changePriceButton"))->isEnabled());
     auto* label = new ChangePriceLabelDialog(t.ctx(), 3, host.get());
     label->open();
-    QVERIFY(!child<QPushButton>(label, QStringLiteral("changeLabelButton"))->isEnabled());
+    QVERIFY(!find<QPushButton>(label, QStringLiteral("changeLabelButton"))->isEnabled());
     auto* del = new DeleteConsoleTypeDialog(t.ctx(), 1, QStringLiteral("PS5"), host.get());
     del->open();
-    QVERIFY(!child<QPushButton>(del, QStringLiteral("deleteButton"))->isEnabled());
+    QVERIFY(!find<QPushButton>(del, QStringLiteral("deleteButton"))->isEnabled());
     // The customer dialogs that need the PIN, too; adding a customer does not.
     auto* balance = new BalanceDialog(t.ctx(), -1, host.get());
     balance->open();
-    QVERIFY(!child<QPushButton>(balance, QStringLiteral("payButton"))->isEnabled());
-    QVERIFY(!child<QPushButton>(balance, QStringLiteral("borrowButton"))->isEnabled());
+    QVERIFY(!find<QPushButton>(balance, QStringLiteral("payButton"))->isEnabled());
+    QVERIFY(!find<QPushButton>(balance, QStringLiteral("borrowButton"))->isEnabled());
     auto* rename = new ChangeCustomerDialog(t.ctx(), -1, QStringLiteral("Guest"), host.get());
     rename->open();
-    QVERIFY(!child<QPushButton>(rename, QStringLiteral("changeButton"))->isEnabled());
+    QVERIFY(!find<QPushButton>(rename, QStringLiteral("changeButton"))->isEnabled());
     auto* addUser = new AddCustomerDialog(t.ctx(), host.get());
     addUser->open();
-    QVERIFY(child<QPushButton>(addUser, QStringLiteral("addButton"))->isEnabled());
+    QVERIFY(find<QPushButton>(addUser, QStringLiteral("addButton"))->isEnabled());
 }
 
 void TestCatalogueGui::attendantListAddsSwitchesAndDeletes()
@@ -213,50 +217,50 @@ void TestCatalogueGui::attendantListAddsSwitchesAndDeletes()
     QCOMPARE(list->list()->currentWidget()->objectName(), QStringLiteral("emptyText"));
 
     for (const QString& name : {QStringLiteral("Desk 1"), QStringLiteral("Desk 2")}) {
-        click(child<QToolButton>(list, QStringLiteral("addButton")));
+        click(find<QToolButton>(list, QStringLiteral("addButton")));
         AddAttendantDialog* add = nullptr;
         QTRY_VERIFY((add = visibleWindow<AddAttendantDialog>()));
-        type(child<QLineEdit>(add, QStringLiteral("nameField")), name);
-        type(child<QLineEdit>(add, QStringLiteral("passwordField")), name == QLatin1String("Desk 1") ? QStringLiteral("one") : QStringLiteral("two"));
-        QTest::keyClick(child<QLineEdit>(add, QStringLiteral("passwordField")), Qt::Key_Return);
+        typeText(find<QLineEdit>(add, QStringLiteral("nameField")), name);
+        typeText(find<QLineEdit>(add, QStringLiteral("passwordField")), name == QLatin1String("Desk 1") ? QStringLiteral("one") : QStringLiteral("two"));
+        QTest::keyClick(find<QLineEdit>(add, QStringLiteral("passwordField")), Qt::Key_Return);
         QTRY_VERIFY(!visibleWindow<AddAttendantDialog>());
         QTRY_VERIFY(toastTexts(host.get()).contains(name + QStringLiteral(" is Added")));
     }
     QTableWidget* table = list->list()->table();
     QTRY_COMPARE(table->rowCount(), 2);
-    auto active = [&](int row) { return child<QCheckBox>(table, QStringLiteral("activeSwitch_%1").arg(row))->isChecked(); };
+    auto active = [&](int row) { return find<QCheckBox>(table, QStringLiteral("activeSwitch_%1").arg(row))->isChecked(); };
     QVERIFY(active(0));
     QVERIFY(!active(1));
 
     // Switching to Desk 2: a wrong password empties the field, the right one moves the switch.
-    click(child<QCheckBox>(table, QStringLiteral("activeSwitch_1")));
+    click(find<QCheckBox>(table, QStringLiteral("activeSwitch_1")));
     SwitchAttendantLoginDialog* login = nullptr;
     QTRY_VERIFY((login = visibleWindow<SwitchAttendantLoginDialog>()));
     QVERIFY(!active(1));
-    auto* password = child<QLineEdit>(login, QStringLiteral("passwordField"));
-    type(password, QStringLiteral("one"));
+    auto* password = find<QLineEdit>(login, QStringLiteral("passwordField"));
+    typeText(password, QStringLiteral("one"));
     QTest::keyClick(password, Qt::Key_Return);
     QTRY_VERIFY(toastTexts(host.get()).contains(QStringLiteral("Invalid Password")));
     QVERIFY(password->text().isEmpty());
-    type(password, QStringLiteral("two"));
-    click(child<QPushButton>(login, QStringLiteral("loginButton")));
+    typeText(password, QStringLiteral("two"));
+    click(find<QPushButton>(login, QStringLiteral("loginButton")));
     QTRY_VERIFY(toastTexts(host.get()).contains(QStringLiteral("Successful logged as Desk 2")));
     QTRY_VERIFY(active(1));
     QVERIFY(!active(0));
 
     // Deleting the current attendant: afterwards the delete dialog is disabled.
-    click(child<QToolButton>(table, QStringLiteral("deleteButton_1")));
+    click(find<QToolButton>(table, QStringLiteral("deleteButton_1")));
     DeleteAttendantDialog* del = nullptr;
     QTRY_VERIFY((del = visibleWindow<DeleteAttendantDialog>()));
-    type(child<QLineEdit>(del, QStringLiteral("passwordField")), QStringLiteral("two"));
-    click(child<QPushButton>(del, QStringLiteral("deleteButton")));
+    typeText(find<QLineEdit>(del, QStringLiteral("passwordField")), QStringLiteral("two"));
+    click(find<QPushButton>(del, QStringLiteral("deleteButton")));
     QTRY_COMPARE(table->rowCount(), 1);
     QCOMPARE(t.ctx().prefs().get(pref::timerID, qint64(0)), -1);
-    click(child<QToolButton>(table, QStringLiteral("deleteButton_0")));
+    click(find<QToolButton>(table, QStringLiteral("deleteButton_0")));
     QTRY_VERIFY((del = visibleWindow<DeleteAttendantDialog>()));
-    QCOMPARE(child<QLineEdit>(del, QStringLiteral("passwordField"))->placeholderText(), QStringLiteral("Password Not Set"));
-    QVERIFY(!child<QLineEdit>(del, QStringLiteral("passwordField"))->isEnabled());
-    QVERIFY(!child<QPushButton>(del, QStringLiteral("deleteButton"))->isEnabled());
+    QCOMPARE(find<QLineEdit>(del, QStringLiteral("passwordField"))->placeholderText(), QStringLiteral("Password Not Set"));
+    QVERIFY(!find<QLineEdit>(del, QStringLiteral("passwordField"))->isEnabled());
+    QVERIFY(!find<QPushButton>(del, QStringLiteral("deleteButton"))->isEnabled());
 }
 
 void TestCatalogueGui::consolesPageAddsSearchesAndRetypes()
@@ -271,12 +275,12 @@ void TestCatalogueGui::consolesPageAddsSearchesAndRetypes()
     QCOMPARE(page.list()->currentWidget()->objectName(), QStringLiteral("emptyText"));
 
     for (const QString& name : {QStringLiteral("PS5"), QStringLiteral("ps4"), QStringLiteral("Xbox")}) {
-        click(child<QToolButton>(&page, QStringLiteral("addButton")));
+        click(find<QToolButton>(&page, QStringLiteral("addButton")));
         AddConsoleDialog* add = nullptr;
         QTRY_VERIFY((add = visibleWindow<AddConsoleDialog>()));
-        QTRY_VERIFY(child<NamePicker>(add, QStringLiteral("consoleTypeDropdown"))->isEmptyShown()); // "No Console Type"
-        type(child<QLineEdit>(add, QStringLiteral("nameField")), name);
-        QTest::keyClick(child<QLineEdit>(add, QStringLiteral("nameField")), Qt::Key_Return);
+        QTRY_VERIFY(find<NamePicker>(add, QStringLiteral("consoleTypeDropdown"))->isEmptyShown()); // "No Console Type"
+        typeText(find<QLineEdit>(add, QStringLiteral("nameField")), name);
+        QTest::keyClick(find<QLineEdit>(add, QStringLiteral("nameField")), Qt::Key_Return);
         QTRY_VERIFY(!visibleWindow<AddConsoleDialog>());
     }
     QVERIFY(toastTexts(&page).contains(QStringLiteral("PS5 is Added\nUpload Console at Admin Settings")));
@@ -287,14 +291,14 @@ void TestCatalogueGui::consolesPageAddsSearchesAndRetypes()
     QVERIFY(cellText(table, 0, 3).startsWith(QStringLiteral("Default")));
     QCOMPARE(cellText(table, 0, 4), QStringLiteral("December 16, 2026"));
 
-    auto* search = child<QLineEdit>(&page, QStringLiteral("searchField"));
-    type(search, QStringLiteral("ps"));
+    auto* search = find<QLineEdit>(&page, QStringLiteral("searchField"));
+    typeText(search, QStringLiteral("ps"));
     QTRY_COMPARE(table->rowCount(), 2);
     search->clear();
-    type(search, QStringLiteral("["));
+    typeText(search, QStringLiteral("["));
     QTRY_COMPARE(page.list()->currentWidget()->objectName(), QStringLiteral("emptyText"));
     QVERIFY(!visibleWindow<QDialog>());
-    type(search, QStringLiteral("x]"));
+    typeText(search, QStringLiteral("x]"));
     QTRY_COMPARE(page.list()->currentWidget(), static_cast<QWidget*>(table));
     QTRY_COMPARE(table->rowCount(), 1);
     QCOMPARE(cellText(table, 0, 1), QStringLiteral("Xbox"));
@@ -303,9 +307,9 @@ void TestCatalogueGui::consolesPageAddsSearchesAndRetypes()
     clickCell(table, 0, 3);
     ChangeConsoleTypeDialog* retype = nullptr;
     QTRY_VERIFY((retype = visibleWindow<ChangeConsoleTypeDialog>()));
-    QCOMPARE(child<QLineEdit>(retype, QStringLiteral("passwordField"))->placeholderText(), QStringLiteral("Password Not Set"));
-    QVERIFY(!child<QPushButton>(retype, QStringLiteral("changeTypeButton"))->isEnabled());
-    click(child<QPushButton>(retype, QStringLiteral("cancelButton")));
+    QCOMPARE(find<QLineEdit>(retype, QStringLiteral("passwordField"))->placeholderText(), QStringLiteral("Password Not Set"));
+    QVERIFY(!find<QPushButton>(retype, QStringLiteral("changeTypeButton"))->isEnabled());
+    click(find<QPushButton>(retype, QStringLiteral("cancelButton")));
 
     // With an attendant logged in, the admin PIN is accepted too.
     t.ctx().prefs().set(pref::pin, encodePassword(QStringLiteral("desk")));
@@ -314,12 +318,12 @@ void TestCatalogueGui::consolesPageAddsSearchesAndRetypes()
         "VALUES ('Series X', 0, '0.0', '0.0', '0.0', '0.0', '0.0', '0.0')")));
     clickCell(table, 0, 3);
     QTRY_VERIFY((retype = visibleWindow<ChangeConsoleTypeDialog>()));
-    auto* password = child<QLineEdit>(retype, QStringLiteral("passwordField"));
+    auto* password = find<QLineEdit>(retype, QStringLiteral("passwordField"));
     QCOMPARE(password->placeholderText(), QStringLiteral("Enter Password"));
-    type(password, kPin);
-    click(child<QPushButton>(retype, QStringLiteral("changeTypeButton")));
+    typeText(password, kPin);
+    click(find<QPushButton>(retype, QStringLiteral("changeTypeButton")));
     QTRY_VERIFY(toastTexts(&page).contains(QStringLiteral("Console Type not selected")));
-    auto* dropdown = child<NamePicker>(retype, QStringLiteral("consoleTypeDropdown"));
+    auto* dropdown = find<NamePicker>(retype, QStringLiteral("consoleTypeDropdown"));
     QTRY_VERIFY(!dropdown->isLoading());
     QCOMPARE(dropdown->comboBox()->count(), 1);
     dropdown->comboBox()->setFocus();
@@ -343,11 +347,11 @@ void TestCatalogueGui::customersPageKeepsBalancesSortsAndSwitchesTabs()
         QTableWidget* table = page.localList()->list()->table();
         QTRY_COMPARE(table->rowCount(), 1); // Guest
 
-        click(child<QToolButton>(&page, QStringLiteral("addButton")));
+        click(find<QToolButton>(&page, QStringLiteral("addButton")));
         AddCustomerDialog* add = nullptr;
         QTRY_VERIFY((add = visibleWindow<AddCustomerDialog>()));
-        type(child<QLineEdit>(add, QStringLiteral("nameField")), QStringLiteral("Player One"));
-        QTest::keyClick(child<QLineEdit>(add, QStringLiteral("nameField")), Qt::Key_Return);
+        typeText(find<QLineEdit>(add, QStringLiteral("nameField")), QStringLiteral("Player One"));
+        QTest::keyClick(find<QLineEdit>(add, QStringLiteral("nameField")), Qt::Key_Return);
         QTRY_COMPARE(table->rowCount(), 2);
         QCOMPARE(cellText(table, 1, 1), QStringLiteral("Player One"));
         QVERIFY(cellText(table, 1, 3).startsWith(QStringLiteral("GHC 00.00")));
@@ -357,9 +361,9 @@ void TestCatalogueGui::customersPageKeepsBalancesSortsAndSwitchesTabs()
             BalanceDialog* cost = nullptr;
             QTRY_VERIFY((cost = visibleWindow<BalanceDialog>()));
             QCOMPARE(cost->windowTitle(), QStringLiteral("Cost"));
-            type(child<QLineEdit>(cost, QStringLiteral("amountField")), amountText);
-            type(child<QLineEdit>(cost, QStringLiteral("pinField")), kPin);
-            click(child<QPushButton>(cost, QString::fromLatin1(button)));
+            typeText(find<QLineEdit>(cost, QStringLiteral("amountField")), amountText);
+            typeText(find<QLineEdit>(cost, QStringLiteral("pinField")), kPin);
+            click(find<QPushButton>(cost, QString::fromLatin1(button)));
             QTRY_VERIFY(!visibleWindow<BalanceDialog>());
         };
         changeBalance(QStringLiteral("5-0"), "payButton"); // only digits reach the field
@@ -376,15 +380,15 @@ void TestCatalogueGui::customersPageKeepsBalancesSortsAndSwitchesTabs()
         QTRY_COMPARE(cellText(table, 0, 1), QStringLiteral("Guest"));
         QVERIFY(!page.localList()->descending());
 
-        auto* search = child<QLineEdit>(page.localList(), QStringLiteral("searchField"));
-        type(search, QStringLiteral("ay"));
+        auto* search = find<QLineEdit>(page.localList(), QStringLiteral("searchField"));
+        typeText(search, QStringLiteral("ay"));
         QTRY_COMPARE(table->rowCount(), 1);
         QCOMPARE(cellText(table, 0, 1), QStringLiteral("Player One"));
 
-        click(child<QCheckBox>(&page, QStringLiteral("tabToggle")));
+        click(find<QCheckBox>(&page, QStringLiteral("tabToggle")));
         QVERIFY(!page.showsLocal());
-        QVERIFY(!child<QToolButton>(&page, QStringLiteral("addButton"))->isVisible());
-        QCOMPARE(child<QLabel>(&page, QStringLiteral("tabCaption"))->text(), QStringLiteral("Online Users"));
+        QVERIFY(!find<QToolButton>(&page, QStringLiteral("addButton"))->isVisible());
+        QCOMPARE(find<QLabel>(&page, QStringLiteral("tabCaption"))->text(), QStringLiteral("Online Users"));
     }
     t.ctx().prefs().flush();
     t.restart();

@@ -1,20 +1,20 @@
 // The catalogue's operations without any window: console types and prices, attendants, consoles,
 // customers, and the name and search rules they share.
 
-#include "support/TestContext.h"
+#include "BuildSettings.h"
 #include "catalogue/AmountFilter.h"
 #include "catalogue/AttendantOperations.h"
 #include "catalogue/ConsoleOperations.h"
 #include "catalogue/ConsoleTypeOperations.h"
-#include "prefs/Credentials.h"
 #include "catalogue/CustomerOperations.h"
 #include "catalogue/PriceTable.h"
 #include "core/AccountProvider.h"
 #include "db/LocalDatabase.h"
+#include "prefs/Credentials.h"
 #include "prefs/EncryptedStore.h"
 #include "prefs/PasswordEncoding.h"
 #include "prefs/Preferences.h"
-#include "BuildSettings.h"
+#include "support/TestContext.h"
 
 #include <QtTest>
 

@@ -47,31 +47,15 @@ PlayFixture::PlayFixture(DateTime now)
 
 PlayOperations& PlayFixture::ops() { return m_context.app().play().ops(); }
 
-void PlayFixture::setPrices(const Prices& p, const QString& type)
+void PlayFixture::setPrices(const Prices& prices, const QString& type)
 {
-    ConsoleTypeCompanion row;
-    row.name = type;
-    row.addedDate = clock().now();
-    row.thirtyMinute = p.thirtyMinute;
-    row.noble = p.noble;
-    row.uprising = p.uprising;
-    row.worrier = p.worrier;
-    row.masterChief = p.masterChief;
-    row.predator = p.predator;
-    row.multiplayer = p.multiplayer;
-    row.microphone = p.microphone;
     QVERIFY(db().remove(QStringLiteral("console_type"), QStringLiteral("name = ?"), {type}));
-    QVERIFY(db().insert(row));
+    QVERIFY(test::addConsoleType(db(), type, clock().now(), prices));
 }
 
 void PlayFixture::addConsole(const QString& name, const QString& type)
 {
-    ConsoleCompanion row;
-    row.name = name;
-    row.addedDate = clock().now();
-    row.status = QStringLiteral("Free");
-    row.consoleType = type;
-    QVERIFY(db().insert(row));
+    QVERIFY(test::addConsole(db(), name, type, clock().now()));
 }
 
 void PlayFixture::setAttendant(const QString& name)

@@ -5,6 +5,7 @@
 #include "db/Records.h"
 #include "play/PlayCloud.h"
 #include "play/PlayOperations.h"
+#include "support/Fixtures.h"
 #include "support/TestContext.h"
 
 #include <QStringList>
@@ -19,18 +20,6 @@ public:
     void setPaused(const QString& uid, const QString& console, DateTime timeRemaining, DateTime pausedAt) override;
     void setResumed(const QString& uid) override;
     QStringList calls;
-};
-
-// Prices of the test console type "PS5": distinct primes, so a wrong column shows in the sum.
-struct Prices {
-    QString thirtyMinute = QStringLiteral("7");
-    QString noble = QStringLiteral("11");
-    QString uprising = QStringLiteral("23");
-    QString worrier = QStringLiteral("31");
-    QString masterChief = QStringLiteral("43");
-    QString predator = QStringLiteral("59");
-    QString multiplayer = QStringLiteral("0.0");
-    QString microphone = QStringLiteral("0.0");
 };
 
 // A fresh desk (temporary database and preferences, manual clock at 14:03:07 on December 16, 2026)

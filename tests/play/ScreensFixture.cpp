@@ -1,17 +1,18 @@
 #include "ScreensFixture.h"
 
-#include "widgets/NamePicker.h"
 #include "core/DateFormats.h"
 #include "db/LocalDatabase.h"
-#include "play/screens/ConsoleTile.h"
 #include "play/CountdownTicker.h"
 #include "play/DeleteGraceTimers.h"
+#include "play/screens/ConsoleTile.h"
 #include "play/screens/HomeScreen.h"
 #include "play/screens/StartPlayDialog.h"
 #include "play/screens/TimeField.h"
 #include "shell/Navigator.h"
 #include "shell/Routes.h"
+#include "support/Fixtures.h"
 #include "support/GuiHelpers.h"
+#include "widgets/NamePicker.h"
 
 #include <QComboBox>
 #include <QPushButton>
@@ -54,38 +55,17 @@ LocalDatabase& ScreensFixture::db()
 
 void ScreensFixture::addConsoleType(const QString& name, const QString& multiplayer)
 {
-    ConsoleTypeCompanion t;
-    t.name = name;
-    t.addedDate = clock().now();
-    t.thirtyMinute = QStringLiteral("7");
-    t.noble = QStringLiteral("11");
-    t.uprising = QStringLiteral("23");
-    t.worrier = QStringLiteral("31");
-    t.masterChief = QStringLiteral("43");
-    t.predator = QStringLiteral("59");
-    t.multiplayer = multiplayer;
-    t.microphone = QStringLiteral("0.0");
-    QVERIFY(db().insert(t).ok());
+    Prices prices;
+    prices.multiplayer = multiplayer;
+    QVERIFY(test::addConsoleType(db(), name, clock().now(), prices));
 }
 
 void ScreensFixture::addConsole(const QString& name, const QString& type)
 {
-    ConsoleCompanion c;
-    c.name = name;
-    c.addedDate = clock().now();
-    c.status = QStringLiteral("Free");
-    c.consoleType = type;
-    QVERIFY(db().insert(c).ok());
+    QVERIFY(test::addConsole(db(), name, type, clock().now()));
 }
 
-void ScreensFixture::addCustomer(const QString& name)
-{
-    UserCompanion u;
-    u.name = name;
-    u.addedDate = clock().now();
-    u.owning = QStringLiteral("00.00");
-    QVERIFY(db().insert(u).ok());
-}
+void ScreensFixture::addCustomer(const QString& name) { QVERIFY(test::addCustomer(db(), name, clock().now())); }
 
 HomeScreen* ScreensFixture::home()
 {

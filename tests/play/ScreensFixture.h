@@ -3,10 +3,10 @@
 #include "core/AccountProvider.h"
 #include "db/Records.h"
 #include "media/AlarmPlayer.h"
-#include "support/SilentAlarm.h"
 #include "play/PlayCloud.h"
 #include "play/screens/PlayScreens.h"
 #include "support/AppHarness.h"
+#include "support/SilentAlarm.h"
 #include "support/TestContext.h"
 
 #include <QDialog>

@@ -112,20 +112,10 @@ private slots:
     {
         m_dbPath = m_dir.path() + QStringLiteral("/db.sqlite");
         LocalDatabase db(m_dbPath);
-        ConsoleTypeCompanion type;
-        type.name = QStringLiteral("PS5");
-        type.addedDate = at(2026, 12, 16);
-        type.thirtyMinute = QStringLiteral("7");
-        type.noble = QStringLiteral("11");
-        type.uprising = type.worrier = type.masterChief = type.predator = QStringLiteral("0.0");
-        type.multiplayer = type.microphone = QStringLiteral("0.0");
-        QVERIFY(db.insert(type));
-        ConsoleCompanion console;
-        console.name = QStringLiteral("PS5 A");
-        console.addedDate = at(2026, 12, 16);
-        console.status = QStringLiteral("Free");
-        console.consoleType = QStringLiteral("PS5");
-        QVERIFY(db.insert(console));
+        Prices prices;
+        prices.uprising = prices.worrier = prices.masterChief = prices.predator = QStringLiteral("0.0");
+        QVERIFY(addConsoleType(db, QStringLiteral("PS5"), at(2026, 12, 16), prices));
+        QVERIFY(addConsole(db, QStringLiteral("PS5 A"), QStringLiteral("PS5"), at(2026, 12, 16)));
     }
 
     void killedAtRandomMoments()

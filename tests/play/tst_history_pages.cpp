@@ -1,12 +1,12 @@
-#include "widgets/LiveTableView.h"
-#include "play/screens/RecordsPage.h"
-#include "play/RecordsQuery.h"
-#include "play/screens/RecordsTableModel.h"
-#include "play/screens/SalesPage.h"
 #include "core/DateFormats.h"
 #include "core/TimeOfDay.h"
 #include "db/LocalDatabase.h"
+#include "play/RecordsQuery.h"
+#include "play/screens/RecordsPage.h"
+#include "play/screens/RecordsTableModel.h"
+#include "play/screens/SalesPage.h"
 #include "support/TestContext.h"
+#include "widgets/LiveTableView.h"
 
 #include <QHeaderView>
 #include <QLabel>

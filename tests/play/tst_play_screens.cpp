@@ -1,15 +1,13 @@
 #include "ScreensFixture.h"
 #include "catalogue/AttendantOperations.h"
-#include "widgets/NamePicker.h"
 #include "core/DateFormats.h"
 #include "core/TimeOfDay.h"
 #include "db/LocalDatabase.h"
+#include "play/Countdown.h"
 #include "play/screens/AddTimeDialog.h"
 #include "play/screens/AttendantLoginDialog.h"
 #include "play/screens/ConsoleTile.h"
-#include "play/Countdown.h"
 #include "play/screens/HomeScreen.h"
-#include "widgets/LiveTableView.h"
 #include "play/screens/PausedTableModel.h"
 #include "play/screens/PausedTimePage.h"
 #include "play/screens/StartPlayDialog.h"
@@ -24,6 +22,8 @@
 #include "shell/Navigator.h"
 #include "shell/Routes.h"
 #include "support/GuiHelpers.h"
+#include "widgets/LiveTableView.h"
+#include "widgets/NamePicker.h"
 
 #include <QBuffer>
 #include <QCheckBox>

@@ -1,6 +1,6 @@
+#include "prefs/Credentials.h"
 #include "prefs/EncryptedStore.h"
 #include "prefs/FirstRunDefaults.h"
-#include "prefs/Credentials.h"
 #include "prefs/PasswordEncoding.h"
 #include "prefs/Preferences.h"
 #include "support/LoadedLibraries.h"

@@ -9,15 +9,15 @@
 #include "prefs/Preferences.h"
 #include "shell/AdminPinGate.h"
 #include "shell/AppRoot.h"
-#include "theme/Icons.h"
 #include "shell/NavButton.h"
 #include "shell/Navigator.h"
 #include "shell/OnlineIndicator.h"
 #include "shell/Routes.h"
 #include "shell/SidePanel.h"
+#include "startup/Entry.h"
+#include "theme/Icons.h"
 #include "theme/Theme.h"
 #include "theme/ThemeStyle.h"
-#include "startup/Entry.h"
 
 #include <QAbstractButton>
 #include <QComboBox>

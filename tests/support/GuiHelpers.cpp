@@ -1,17 +1,20 @@
 #include "GuiHelpers.h"
 
-#include "notify/Toast.h"
-#include "shell/Navigator.h"
-#include "shell/NavButton.h"
-#include "shell/SidePanel.h"
 #include "context/AppContext.h"
+#include "notify/Toast.h"
+#include "notify/ToastLayer.h"
+#include "shell/NavButton.h"
+#include "shell/Navigator.h"
+#include "shell/SidePanel.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QDialog>
+#include <QHeaderView>
 #include <QPainter>
 #include <QPointer>
+#include <QTableWidget>
 #include <QTimer>
 #include <QtTest>
 
@@ -146,6 +149,34 @@ bool waitForToast(const QString& kind, const QString& text, int timeoutMs)
     } while (!deadline.hasExpired());
     qWarning("No %s toast \"%s\"; shown: %d", qPrintable(kind), qPrintable(text), int(visibleToasts().size()));
     return false;
+}
+
+QStringList toastTexts(QWidget* window)
+{
+    QStringList texts;
+    for (Toast* toast : ToastLayer::of(window)->toasts())
+        if (!toast->isDismissed())
+            texts << toast->text();
+    return texts;
+}
+
+void clickCell(QTableWidget* table, int row, int column)
+{
+    const QRect cell = table->visualRect(table->model()->index(row, column));
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, cell.center());
+}
+
+void clickHeader(QTableWidget* table, int column)
+{
+    QHeaderView* header = table->horizontalHeader();
+    const QPoint middle(header->sectionViewportPosition(column) + header->sectionSize(column) / 2, header->height() / 2);
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, middle);
+}
+
+QString cellText(QTableWidget* table, int row, int column)
+{
+    QTableWidgetItem* item = table->item(row, column);
+    return item ? item->text() : QString();
 }
 
 void dismissToasts()

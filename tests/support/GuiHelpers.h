@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QApplication>
 #include <QImage>
 #include <QList>
 #include <QObject>
@@ -11,6 +12,7 @@
 
 class QAbstractButton;
 class QDialog;
+class QTableWidget;
 
 namespace velmo {
 class AppContext;
@@ -27,6 +29,15 @@ template <class T>
 T* find(QObject* root, const QString& objectName)
 {
     return qobject_cast<T*>(findWidget(root, objectName));
+}
+// The visible top-level window of class T (dialogs are windows of their own).
+template <class T>
+T* visibleWindow()
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* t = qobject_cast<T*>(w); t && t->isVisible())
+            return t;
+    return nullptr;
 }
 // The same over every window of the program (dialogs included), visible ones first.
 QWidget* findAnywhere(const QString& objectName);
@@ -58,8 +69,15 @@ struct ToastInfo {
 QList<ToastInfo> visibleToasts();
 // Waits until a toast of `kind` with `text` is shown.
 bool waitForToast(const QString& kind, const QString& text, int timeoutMs = 3000);
+// Texts of the toasts shown over `window`, oldest first.
+QStringList toastTexts(QWidget* window);
 // Dismisses every toast at once (between steps of a test).
 void dismissToasts();
+
+// Tables of the live lists: a click on a cell or a heading, as the user does, and a cell's text.
+void clickCell(QTableWidget* table, int row, int column);
+void clickHeader(QTableWidget* table, int column);
+QString cellText(QTableWidget* table, int row, int column);
 
 // The navigation stack, bottom first ("HomeScreen", "RecordScreen"...), once transitions are over.
 QStringList stackOf(AppContext& ctx);

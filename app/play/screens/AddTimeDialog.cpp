@@ -1,11 +1,11 @@
 #include "AddTimeDialog.h"
 
-#include "widgets/LabelledCheckBox.h"
 #include "PlayScreens.h"
 #include "TimeField.h"
+#include "context/AppContext.h"
 #include "core/TimeOfDay.h"
 #include "prefs/Preferences.h"
-#include "context/AppContext.h"
+#include "widgets/LabelledCheckBox.h"
 
 #include <QLineEdit>
 #include <QPushButton>

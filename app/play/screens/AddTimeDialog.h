@@ -1,9 +1,9 @@
 #pragma once
 
-#include "widgets/BarrierDialog.h"
+#include "db/Records.h"
 #include "play/PlayRequests.h"
 #include "prefs/Credentials.h"
-#include "db/Records.h"
+#include "widgets/BarrierDialog.h"
 
 class QLineEdit;
 

@@ -1,10 +1,10 @@
 #include "AttendantLoginDialog.h"
 
 #include "catalogue/AttendantOperations.h"
+#include "context/AppContext.h"
+#include "db/LocalDatabase.h"
 #include "widgets/NamePicker.h"
 #include "widgets/SelectionHolder.h"
-#include "db/LocalDatabase.h"
-#include "context/AppContext.h"
 
 #include <QLineEdit>
 #include <QPushButton>

@@ -2,16 +2,16 @@
 
 #include "AddTimeDialog.h"
 #include "ConfirmDialog.h"
+#include "PlayScreens.h"
+#include "TimeUpHandler.h"
+#include "context/AppContext.h"
+#include "core/Clock.h"
+#include "core/DateFormats.h"
 #include "play/Countdown.h"
 #include "play/CountdownTicker.h"
 #include "play/DeleteGraceTimers.h"
-#include "PlayScreens.h"
-#include "TimeUpHandler.h"
-#include "core/Clock.h"
-#include "core/DateFormats.h"
 #include "theme/Icons.h"
 #include "theme/Theme.h"
-#include "context/AppContext.h"
 
 #include <QHash>
 #include <QHelpEvent>

@@ -1,8 +1,8 @@
 #include "CustomerPickers.h"
 
-#include "widgets/SelectionHolder.h"
 #include "db/LocalDatabase.h"
 #include "db/Records.h"
+#include "widgets/SelectionHolder.h"
 
 #include <QComboBox>
 

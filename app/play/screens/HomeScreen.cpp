@@ -2,17 +2,17 @@
 
 #include "AttendantLoginDialog.h"
 #include "ConsoleTile.h"
-#include "play/CountdownTicker.h"
-#include "widgets/FlowLayout.h"
 #include "PlayScreens.h"
 #include "StartPlayDialog.h"
+#include "context/AppContext.h"
 #include "db/LocalDatabase.h"
+#include "play/CountdownTicker.h"
 #include "prefs/Preferences.h"
-#include "theme/Icons.h"
 #include "shell/OnlineIndicator.h"
 #include "shell/Routes.h"
+#include "theme/Icons.h"
 #include "theme/Theme.h"
-#include "context/AppContext.h"
+#include "widgets/FlowLayout.h"
 
 #include <QEvent>
 #include <QFileInfo>

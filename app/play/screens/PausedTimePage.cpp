@@ -1,13 +1,13 @@
-#include "widgets/SearchField.h"
 #include "PausedTimePage.h"
 
-#include "widgets/LiveTableView.h"
 #include "PausedTableModel.h"
 #include "PlayScreens.h"
 #include "UnpauseDialog.h"
+#include "context/AppContext.h"
 #include "db/LocalDatabase.h"
 #include "shell/Routes.h"
-#include "context/AppContext.h"
+#include "widgets/LiveTableView.h"
+#include "widgets/SearchField.h"
 
 #include <QLineEdit>
 #include <QTableView>

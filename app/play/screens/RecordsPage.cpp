@@ -1,11 +1,11 @@
-#include "widgets/SearchField.h"
 #include "RecordsPage.h"
 
-#include "widgets/LiveTableView.h"
 #include "RecordsTableModel.h"
+#include "context/AppContext.h"
 #include "db/LocalDatabase.h"
 #include "shell/Routes.h"
-#include "context/AppContext.h"
+#include "widgets/LiveTableView.h"
+#include "widgets/SearchField.h"
 
 #include <QHeaderView>
 #include <QLineEdit>

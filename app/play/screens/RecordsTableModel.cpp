@@ -1,8 +1,8 @@
 #include "RecordsTableModel.h"
 
-#include "play/RecordsQuery.h"
 #include "core/DateFormats.h"
 #include "core/DecimalText.h"
+#include "play/RecordsQuery.h"
 
 #include <QApplication>
 #include <QPainter>

@@ -1,10 +1,10 @@
 #include "SalesPage.h"
 
-#include "widgets/LiveTableView.h"
 #include "SalesTableModel.h"
+#include "context/AppContext.h"
 #include "db/LocalDatabase.h"
 #include "shell/Routes.h"
-#include "context/AppContext.h"
+#include "widgets/LiveTableView.h"
 
 #include <QVBoxLayout>
 

@@ -1,16 +1,16 @@
 #include "StartPlayDialog.h"
 
 #include "CustomerPickers.h"
-#include "widgets/LabelledCheckBox.h"
 #include "PlayScreens.h"
-#include "play/StartPlayRules.h"
 #include "TimeField.h"
 #include "catalogue/ConsolePicker.h"
-#include "widgets/SelectionHolder.h"
+#include "context/AppContext.h"
 #include "core/TimeOfDay.h"
+#include "play/StartPlayRules.h"
 #include "prefs/Preferences.h"
 #include "theme/Icons.h"
-#include "context/AppContext.h"
+#include "widgets/LabelledCheckBox.h"
+#include "widgets/SelectionHolder.h"
 
 #include <QButtonGroup>
 #include <QHBoxLayout>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "widgets/BarrierDialog.h"
 #include "play/PlayRequests.h"
+#include "widgets/BarrierDialog.h"
 
 class QButtonGroup;
 class QHBoxLayout;

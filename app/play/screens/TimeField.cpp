@@ -1,8 +1,8 @@
 #include "TimeField.h"
 
-#include "widgets/BarrierDialog.h"
 #include "core/DateFormats.h"
 #include "theme/Icons.h"
+#include "widgets/BarrierDialog.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

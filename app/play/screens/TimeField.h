@@ -1,7 +1,7 @@
 #pragma once
 
-#include "play/PlayRequests.h"
 #include "core/DateTime.h"
+#include "play/PlayRequests.h"
 
 #include <QPushButton>
 

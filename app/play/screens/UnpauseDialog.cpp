@@ -2,11 +2,11 @@
 
 #include "PlayScreens.h"
 #include "catalogue/ConsolePicker.h"
-#include "widgets/SelectionHolder.h"
+#include "context/AppContext.h"
 #include "db/LocalDatabase.h"
 #include "prefs/PasswordEncoding.h"
 #include "prefs/Preferences.h"
-#include "context/AppContext.h"
+#include "widgets/SelectionHolder.h"
 
 #include <QLineEdit>
 #include <QPushButton>
