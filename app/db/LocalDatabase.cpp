@@ -4,7 +4,9 @@
 #include "Schema.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QFileInfo>
+#include <QThread>
 #include <QTimer>
 
 #include <sqlite3.h>
@@ -78,31 +80,55 @@ Status LocalDatabase::open()
     if (m_openTried)
         return m_openError.isEmpty() ? Status() : Status::failure(m_openError);
     m_openTried = true;
-    auto failWith = [&](const QString& reason) {
+    // Two connections opening a new file at the same moment (the program's and the seed worker's)
+    // can find it locked in ways SQLite's busy timeout does not wait out (the switch to WAL, the
+    // first read of a file being created): such an attempt is tried again until the timeout.
+    QElapsedTimer waited;
+    waited.start();
+    for (;;) {
+        bool busy = false;
+        const Status s = openOnce(busy);
+        if (s)
+            return {};
         m_conn.close();
-        m_openError = QStringLiteral("The database %1 cannot be used: %2").arg(QFileInfo(m_path).absoluteFilePath(), reason);
-        return Status::failure(m_openError);
+        if (!busy || waited.elapsed() > kBusyTimeoutMs) {
+            m_openError = QStringLiteral("The database %1 cannot be used: %2").arg(QFileInfo(m_path).absoluteFilePath(), s.error());
+            return Status::failure(m_openError);
+        }
+        QThread::msleep(5);
+    }
+}
+
+Status LocalDatabase::openOnce(bool& busy)
+{
+    auto failed = [&](const Status& s) {
+        // By code where the failing call was the last one, by text where a rollback came after it.
+        const int code = m_conn.handle() ? sqlite3_errcode(m_conn.handle()) & 0xff : SQLITE_OK;
+        busy = code == SQLITE_BUSY || code == SQLITE_LOCKED
+            || s.error().contains(QString::fromLatin1(sqlite3_errstr(SQLITE_BUSY)))
+            || s.error().contains(QString::fromLatin1(sqlite3_errstr(SQLITE_LOCKED)));
+        return s;
     };
     if (Status s = m_conn.open(m_path); !s)
-        return failWith(s.error());
+        return s;
     sqlite3_busy_timeout(m_conn.handle(), kBusyTimeoutMs);
     // Read the version before anything could write to the file: a file of a newer program, or one
     // that is not a database at all, is left exactly as it is.
     const auto version = readUserVersion(m_conn);
     if (!version)
-        return failWith(version.error());
+        return failed(Status::failure(version.error()));
     if (*version > schema::kVersion)
-        return failWith(QStringLiteral("it was written by a newer version of the program (database version %1; this "
-                                       "version reads up to %2). Nothing in it was changed.")
-                            .arg(*version)
-                            .arg(schema::kVersion));
+        return Status::failure(QStringLiteral("it was written by a newer version of the program (database version %1; "
+                                              "this version reads up to %2). Nothing in it was changed.")
+                                   .arg(*version)
+                                   .arg(schema::kVersion));
     // WAL with full sync: a committed charge survives a power cut, and readers never block the writer.
     // A 32 MiB page cache keeps a year of play records in memory for the lists that re-run often.
     if (Status s = m_conn.exec(QStringLiteral("PRAGMA journal_mode = WAL; PRAGMA synchronous = FULL; PRAGMA cache_size = -32768;")); !s)
-        return failWith(s.error());
+        return failed(s);
     registerRegexp(m_conn.handle());
     if (Status s = createOrUpgrade(m_conn); !s)
-        return failWith(s.error());
+        return failed(s);
     return {};
 }
 

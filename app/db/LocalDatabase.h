@@ -64,6 +64,8 @@ public:
     QString selectSql(const QString& table, const QStringList& columns, const Query& query) const;
 
 private:
+    // One attempt at opening; `busy` tells whether it failed on a lock worth waiting out.
+    Status openOnce(bool& busy);
     template <TableRow R>
     Result<QList<R>> runSelect(const QString& sql, const QList<sql::Value>& args);
     void touched(const QString& table);

@@ -42,7 +42,7 @@ private slots:
         test::TestContext t; // gives us the folders
         const AppPaths paths = t.paths();
         QFile::remove(paths.databasePath());
-        for (int i = 0; i < 5; ++i) {
+        for (int i = 0; i < 20; ++i) {
             Assembly::Options options;
             options.paths = paths;
             auto app = Assembly::create(std::move(options)).value();
