@@ -29,6 +29,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QToolButton>
 
@@ -205,6 +206,14 @@ void TestCatalogueGui::consoleTypeDialogsAreDisabledWithoutAdminPin()
     auto* addUser = new AddCustomerDialog(t.ctx(), host.get());
     addUser->open();
     QVERIFY(find<QPushButton>(addUser, QStringLiteral("addButton"))->isEnabled());
+
+    // A form is answered through its own buttons: Escape and a click outside its card leave it open.
+    QPointer<QDialog> form = addUser;
+    QTest::keyClick(addUser, Qt::Key_Escape);
+    QTest::mouseClick(addUser, Qt::LeftButton, {}, QPoint(2, 2));
+    QVERIFY(form && form->isVisible());
+    click(find<QPushButton>(addUser, QStringLiteral("cancelButton")));
+    QTRY_VERIFY(!form);
 }
 
 void TestCatalogueGui::attendantListAddsSwitchesAndDeletes()
