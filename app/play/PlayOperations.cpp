@@ -41,15 +41,39 @@ Status PlayOperations::setConsoleStatus(const QString& console, const QString& s
     return Status::of(m_db.update(change, QStringLiteral("name = ?"), {console}));
 }
 
-QString PlayOperations::currentAttendant() const
+Result<QString> PlayOperations::currentAttendant() const
 {
-    return m_encrypted.getText(QString(pref::timer.name)).valueOr(QString());
+    const Result<QString> name = m_encrypted.getText(QString(pref::timer.name));
+    if (!name)
+        return Result<QString>::failure(QStringLiteral("The logged-in attendant cannot be read: ") + name.error());
+    return name;
+}
+
+Result<RecordData> PlayOperations::runningRecord(const RecordData& seen, std::optional<DateTime> openedAt) const
+{
+    const auto current = m_db.getSingle<RecordData>(byId(seen.id));
+    if (!current)
+        return Result<RecordData>::failure(current.error());
+    // Paused, stopped, deleted or extended meanwhile: the dialog shows a play that is gone.
+    if (current->timePaused || current->timeUp || current->deleted || current->endTime != seen.endTime)
+        return Result<RecordData>::failure(
+            QStringLiteral("%1 on %2 has changed since this was opened.").arg(seen.user, seen.console));
+    // A countdown that reached zero while the dialog was open belongs to its time-up alert.
+    if (openedAt) {
+        const std::chrono::seconds left = remainingTime(seen.endTime, *openedAt);
+        if (left <= std::chrono::seconds(0) || m_clock.now() >= *openedAt + left)
+            return Result<RecordData>::failure(QStringLiteral("Time is up for %1 on %2.").arg(seen.user, seen.console));
+    }
+    return *current;
 }
 
 bool PlayOperations::consoleListUploaded() const { return m_prefs.get(pref::uploadedConsole, false); }
 
 Result<qint64> PlayOperations::startPlay(const StartPlayRequest& request)
 {
+    const Result<QString> attendant = currentAttendant();
+    if (!attendant)
+        return Result<qint64>::failure(attendant.error());
     const DateTime now = m_clock.now();
     const bool purchased = request.mode == TimeMode::Purchased;
     // End-time mode: the purchase is the time from now (hours and minutes) to the picked end.
@@ -64,7 +88,7 @@ Result<qint64> PlayOperations::startPlay(const StartPlayRequest& request)
     record.startTime = now;
     record.endTime = end;
     record.canDeleteRecord = true;
-    record.timer = currentAttendant();
+    record.timer = *attendant;
     record.timePurchasedList = QString();
     record.multiplayer = request.multiplayer;
     record.micSupport = request.micSupport;
@@ -91,27 +115,45 @@ Result<qint64> PlayOperations::startPlay(const StartPlayRequest& request)
     return id;
 }
 
-Status PlayOperations::addTime(const RecordData& record, const AddTimeRequest& request)
+Status PlayOperations::addTime(const RecordData& seen, const AddTimeRequest& request)
 {
+    const Result<RecordData> record = runningRecord(seen, request.fromAlert ? std::nullopt : request.openedAt);
+    if (!record)
+        return Status::of(record);
     const DateTime now = m_clock.now();
-    const Result<RecordCompanion> change = addTimeChange(record, request, now);
+    const Result<RecordCompanion> change = addTimeChange(*record, request, now);
     if (!change)
         return Status::of(change);
-    if (auto updated = m_db.update(*change, QStringLiteral("id = ?"), {record.id}); !updated)
+    if (auto updated = m_db.update(*change, QStringLiteral("id = ?"), {record->id}); !updated)
         return Status::of(updated);
-    if (request.announce && consoleListUploaded()) {
-        const DateTime end =
-            request.mode == TimeMode::Purchased ? now + timeofday::hoursMinutes(request.picked) : request.picked;
-        m_cloud.setBusy(record.console, record.user, end);
-    }
+    if (request.announce && consoleListUploaded())
+        m_cloud.setBusy(record->console, record->user, newRealEnd(*record, request, now));
     return {};
 }
 
-Status PlayOperations::pause(const RecordData& record)
+DateTime PlayOperations::newRealEnd(const RecordData& record, const AddTimeRequest& request, DateTime now)
 {
+    // The stored end counts only by its time of day (in end-time mode its date is an early one), so
+    // the real instants come from now and the time left. The play's old end: ahead of now while it
+    // runs, just behind now when its time-up alert asked for more.
+    std::chrono::seconds left = remainingTime(record.endTime, now);
+    if (request.fromAlert && left > std::chrono::seconds(0))
+        left -= std::chrono::hours(24);
+    if (request.mode == TimeMode::Purchased)
+        return now + left + timeofday::hoursMinutes(request.picked);
+    // End-time mode: the next time the picked hour and minute come.
+    const std::chrono::seconds untilPicked = remainingTime(timeofday::make(request.picked.hour(), request.picked.minute()), now);
+    return now + untilPicked;
+}
+
+Status PlayOperations::pause(const RecordData& seen, std::optional<DateTime> openedAt)
+{
+    const Result<RecordData> current = runningRecord(seen, openedAt);
+    if (!current)
+        return Status::of(current);
+    const RecordData& record = *current;
     const DateTime now = m_clock.now();
     const DateTime left = timeofday::minusTimeOfDay(record.endTime, now);
-    Status charge;
     const Status done = m_db.transaction([&]() -> Status {
         if (Status s = setConsoleStatus(record.console, kFree); !s)
             return s;
@@ -123,9 +165,13 @@ Status PlayOperations::pause(const RecordData& record)
         change.moneyAdded = true;
         if (auto updated = m_db.update(change, QStringLiteral("id = ?"), {record.id}); !updated)
             return Status::of(updated);
-        // A failed charge stops here but keeps the pause (and any portion charged before it).
+        // All or nothing: a failed charge rolls the pause back, so the play keeps running with its
+        // portions still to be charged, and the attendant is told why.
         const Result<QString> type = m_charger.consoleTypeOf(record.console);
-        charge = type ? Status::of(m_charger.chargeUncharged(record, *type)) : Status::of(type);
+        if (!type)
+            return Status::failure(QStringLiteral("The play was not paused: ") + type.error());
+        if (const Result<double> charged = m_charger.chargeUncharged(record, *type); !charged)
+            return Status::failure(QStringLiteral("The play was not paused: the charge failed: ") + charged.error());
         return {};
     });
     if (!done)
@@ -134,11 +180,20 @@ Status PlayOperations::pause(const RecordData& record)
         m_cloud.setFree(record.console);
     if (!record.uid.isEmpty())
         m_cloud.setPaused(record.uid, record.console, left, now);
-    return charge;
+    return {};
 }
 
-Status PlayOperations::resume(const RecordData& record, const QString& console)
+Status PlayOperations::resume(const RecordData& seen, const QString& console)
 {
+    const auto current = m_db.getSingle<RecordData>(byId(seen.id));
+    if (!current)
+        return Status::of(current);
+    if (!current->timePaused || current->deleted)
+        return Status::failure(QStringLiteral("%1 is no longer paused.").arg(seen.user));
+    const RecordData& record = *current;
+    const Result<QString> attendant = currentAttendant();
+    if (!attendant)
+        return Status::of(attendant);
     const DateTime now = m_clock.now();
     const DateTime end = now + timeofday::hms(record.timeRemaining);
     RecordCompanion change;
@@ -146,7 +201,7 @@ Status PlayOperations::resume(const RecordData& record, const QString& console)
     change.startTime = now;
     change.endTime = end;
     change.canDeleteRecord = false;
-    change.timer = currentAttendant();
+    change.timer = *attendant;
     change.timePaused = false;
     // The record's cost counts the day it was started on; resumed on another day it starts afresh.
     if (formatDate(record.startTime, DateFormat::YearMonthDayShort) != formatDate(now, DateFormat::YearMonthDayShort))
@@ -165,8 +220,14 @@ Status PlayOperations::resume(const RecordData& record, const QString& console)
     return {};
 }
 
-Status PlayOperations::stop(const RecordData& record)
+Status PlayOperations::stop(const RecordData& seen)
 {
+    const auto current = m_db.getSingle<RecordData>(byId(seen.id));
+    if (!current)
+        return Status::of(current);
+    if (current->timePaused || current->timeUp || current->deleted)
+        return Status::failure(QStringLiteral("%1 on %2 is no longer playing.").arg(seen.user, seen.console));
+    const RecordData& record = *current;
     const Status done = m_db.transaction([&]() -> Status {
         if (Status s = setConsoleStatus(record.console, kFree); !s)
             return s;

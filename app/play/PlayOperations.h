@@ -7,6 +7,7 @@
 #include "core/Result.h"
 
 #include <chrono>
+#include <optional>
 
 namespace velmo {
 
@@ -31,16 +32,23 @@ public:
 
     // Inserts the record and marks its console busy. Yields the new record's id.
     Result<qint64> startPlay(const StartPlayRequest& request);
-    // Extends `record` (as it was when the dialog opened).
-    Status addTime(const RecordData& record, const AddTimeRequest& request);
-    // Frees the console, keeps the time left and charges what was not charged yet (`record` as the
-    // pause dialog saw it). A failed charge keeps the pause and the portions charged before it, and
-    // is returned.
-    Status pause(const RecordData& record);
-    // Restarts a paused record on the free console `console`.
-    Status resume(const RecordData& record, const QString& console);
-    // Finishes a record whose time ran out. Charges nothing: that was done at time-up.
-    Status stop(const RecordData& record);
+    // Extends the play `seen` shows (the record as the dialog opened it), read again: a play that
+    // changed meanwhile, or (opened from a tile at `request.openedAt`) whose time ran out, is refused.
+    Status addTime(const RecordData& seen, const AddTimeRequest& request);
+    // Frees the console, keeps the time left and charges what was not charged yet, all or nothing:
+    // a failed charge leaves the play running as it was and is returned. The record is read again;
+    // a play that changed since the confirmation opened at `openedAt`, or whose time ran out, is
+    // refused.
+    Status pause(const RecordData& seen, std::optional<DateTime> openedAt = std::nullopt);
+    // Restarts a paused record on the free console `console`; refused when it is no longer paused.
+    Status resume(const RecordData& seen, const QString& console);
+    // Finishes a record whose time ran out. Charges nothing: that was done at time-up. Refused when
+    // the record is no longer running.
+    Status stop(const RecordData& seen);
+
+    // The record `seen` names as it is now, when it is still the running play `seen` shows (refused
+    // otherwise); with `openedAt` (when the asking dialog opened), also refused once its time ran out.
+    Result<RecordData> runningRecord(const RecordData& seen, std::optional<DateTime> openedAt) const;
     // Deletes a running record from the home screen and frees its console. Charges nothing.
     Status deleteRecord(qint64 recordId, const QString& console);
     // Ends the window in which a tile offers deleting the record; failures are ignored.
@@ -61,9 +69,13 @@ public:
     Result<double> chargePortion(DateTime portion, const QString& consoleType, bool multiplayer, bool micSupport,
                                  qint64 recordId);
 
+    // The real instant a play ends after `request` adds to it (its stored end counts only by its
+    // time of day).
+    static DateTime newRealEnd(const RecordData& record, const AddTimeRequest& request, DateTime now);
+
 private:
     Status setConsoleStatus(const QString& console, const QString& status);
-    QString currentAttendant() const;
+    Result<QString> currentAttendant() const;
     bool consoleListUploaded() const;
 
     LocalDatabase& m_db;

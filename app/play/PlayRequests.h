@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <optional>
+
 namespace velmo {
 
 // How the start and add-time dialogs' time field is read (preference "setTimePurchased").
@@ -40,6 +42,8 @@ struct AddTimeRequest {
     bool bonus = false;
     // Mirror the new end to the cloud (the dialog's "Add" button does; Enter in the PIN field does not).
     bool announce = true;
+    // When the dialog opened from a tile: its time running out meanwhile refuses the addition.
+    std::optional<DateTime> openedAt;
 };
 
 } // namespace velmo

@@ -52,6 +52,12 @@ std::optional<double> factor(bool used, const QString& text)
 
 } // namespace
 
+bool Pricing::isNoMultiplier(const QString& text)
+{
+    const std::optional<double> value = number(text);
+    return value && *value == 0.0;
+}
+
 Pricing::Pricing(LocalDatabase& db, const AccountProvider& account, QString specialUid)
     : m_db(db), m_account(account), m_specialUid(std::move(specialUid))
 {

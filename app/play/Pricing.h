@@ -32,6 +32,9 @@ public:
     static int hourCount(int hours, int minutes);
 
     static const QString& invalidDouble();
+    // Whether a multiplier column's text means "no multiplier": zero in any spelling ("0", "0.0",
+    // "0.00"). Such a factor leaves the price as it is.
+    static bool isNoMultiplier(const QString& text);
 
 private:
     LocalDatabase& m_db;

@@ -1,5 +1,6 @@
 #include "StartPlayRules.h"
 
+#include "Pricing.h"
 #include "db/LocalDatabase.h"
 #include "db/Records.h"
 
@@ -7,12 +8,11 @@ namespace velmo {
 
 bool extrasOffered(LocalDatabase& db)
 {
-    const QString none = QStringLiteral("0.0");
     const auto types = db.get<ConsoleTypeData>();
     if (!types)
         return false;
     for (const ConsoleTypeData& t : *types)
-        if (t.multiplayer != none || t.microphone != none)
+        if (!Pricing::isNoMultiplier(t.multiplayer) || !Pricing::isNoMultiplier(t.microphone))
             return true;
     return false;
 }

@@ -41,8 +41,11 @@ void AppRoot::build()
 
 void AppRoot::discardInterface()
 {
-    // Dialogs opened over the window belong to the screens being thrown away.
+    // Dialogs opened over the window belong to the screens being thrown away, except those that
+    // must be answered whatever the screens do (a time-up alert and what it opened).
     for (QDialog* dialog : window()->findChildren<QDialog*>(Qt::FindDirectChildrenOnly)) {
+        if (dialog->property("outlivesRestart").toBool())
+            continue;
         dialog->hide();
         dialog->deleteLater();
     }

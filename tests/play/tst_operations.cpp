@@ -395,25 +395,143 @@ private slots:
         QCOMPARE(total, breakage == u"total" ? QStringLiteral("lots") : keptCharge > 0 ? decimalText(keptCharge) : QString());
     }
 
-    void failedPauseChargeKeepsThePause()
+    // A pause whose charge fails is undone as a whole: the play runs on with everything still to
+    // charge, and the reason comes back for the attendant.
+    void failedPauseChargeLeavesThePlayRunning()
     {
         PlayFixture f;
         f.prefs().set(pref::uploadedConsole, true);
         const RecordData r = f.startPurchase(1, 0);
+        QVERIFY(f.ops().addTime(r, purchasedAddition(0, 30)));
+        const RecordData extended = f.record(r.id);
         Prices p;
-        p.noble = QStringLiteral("eleven");
+        p.thirtyMinute = QStringLiteral("seven"); // the hour is charged, then the half hour fails
         f.setPrices(p);
         f.cloud().calls.clear();
         f.clock().advance(minutes(20));
-        const Status paused = f.ops().pause(r);
+        const Status paused = f.ops().pause(extended);
         QVERIFY(!paused.ok());
-        QCOMPARE(paused.error(), QStringLiteral("Invalid double"));
+        QVERIFY2(paused.error().contains(QStringLiteral("Invalid double")), qPrintable(paused.error()));
         const RecordData after = f.record(r.id);
-        QVERIFY(after.timePaused);
+        QVERIFY(!after.timePaused);
+        QVERIFY(!after.moneyAdded);
+        QCOMPARE(after.timePurchasedList, extended.timePurchasedList);
+        QCOMPARE(after.endTime, extended.endTime);
         QCOMPARE(after.timeCost, 0.0);
-        QCOMPARE(f.consoleStatus(QStringLiteral("PS5 A")), QStringLiteral("Free"));
+        QCOMPARE(f.consoleStatus(QStringLiteral("PS5 A")), QStringLiteral("Busy"));
         QVERIFY(f.sales().isEmpty());
-        QCOMPARE(f.cloud().calls, QStringList{QStringLiteral("free PS5 A")});
+        QVERIFY(f.cloud().calls.isEmpty());
+        // Mended prices: the same pause now charges everything once.
+        f.setPrices(Prices {});
+        QVERIFY(f.ops().pause(extended));
+        QCOMPARE(f.dayTotal(f.clock().now()), QStringLiteral("18.0"));
+    }
+
+    // Dialogs hold the record as they opened it; each write reads it again and refuses a play that
+    // is no longer the one the dialog showed, so nothing is charged twice or written to a finished
+    // play.
+    void staleRecordsAreRefused_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::newRow("pause after stop") << QStringLiteral("pause after stop");
+        QTest::newRow("pause after the time ran out") << QStringLiteral("pause after time-up");
+        QTest::newRow("add time after the time ran out") << QStringLiteral("add after time-up");
+        QTest::newRow("add time twice from one dialog") << QStringLiteral("add twice");
+        QTest::newRow("pause after a pause") << QStringLiteral("pause twice");
+        QTest::newRow("resume twice") << QStringLiteral("resume twice");
+        QTest::newRow("stop twice") << QStringLiteral("stop twice");
+    }
+    void staleRecordsAreRefused()
+    {
+        QFETCH(QString, action);
+        PlayFixture f;
+        const RecordData r = f.startPurchase(1, 0);
+        const DateTime openedAt = f.clock().now();
+        Status last;
+        if (action == u"pause after stop") {
+            f.clock().advance(minutes(61));
+            QVERIFY(f.ops().chargeTimeUp(r));
+            QVERIFY(f.ops().stop(r));
+            last = f.ops().pause(r);
+        } else if (action == u"pause after time-up") {
+            f.clock().advance(minutes(60));
+            QVERIFY(f.ops().chargeTimeUp(r));
+            last = f.ops().pause(r, openedAt);
+        } else if (action == u"add after time-up") {
+            f.clock().advance(minutes(61));
+            AddTimeRequest add = purchasedAddition(0, 30);
+            add.openedAt = openedAt;
+            last = f.ops().addTime(r, add);
+        } else if (action == u"add twice") {
+            QVERIFY(f.ops().addTime(r, purchasedAddition(0, 30)));
+            last = f.ops().addTime(r, purchasedAddition(0, 30));
+        } else if (action == u"pause twice") {
+            QVERIFY(f.ops().pause(r));
+            last = f.ops().pause(r);
+        } else if (action == u"resume twice") {
+            QVERIFY(f.ops().pause(r));
+            const RecordData paused = f.record(r.id);
+            QVERIFY(f.ops().resume(paused, QStringLiteral("PS5 B")));
+            last = f.ops().resume(paused, QStringLiteral("PS5 A"));
+            QCOMPARE(f.consoleStatus(QStringLiteral("PS5 A")), QStringLiteral("Free"));
+        } else {
+            QVERIFY(f.ops().stop(r));
+            last = f.ops().stop(r);
+        }
+        QVERIFY2(!last.ok(), qPrintable(action));
+        QVERIFY(!last.error().isEmpty());
+        // Whatever came before was charged exactly once: the hour, 11.
+        const QString total = f.dayTotal(f.clock().now());
+        QVERIFY2(total.isEmpty() || total == u"11.0" || total == u"18.0", qPrintable(total));
+        QVERIFY(!(f.record(r.id).timePaused && f.record(r.id).timeUp));
+    }
+
+    void unreadableAttendantStopsStartAndResume()
+    {
+        PlayFixture f;
+        const RecordData r = f.startPurchase(1, 0);
+        QVERIFY(f.ops().pause(r));
+        f.prefs().set(pref::timer, QStringLiteral("not an entry")); // an encrypted entry without its index
+        StartPlayRequest start;
+        start.console = QStringLiteral("PS5 B");
+        start.picked = timeofday::oneHour();
+        const Result<qint64> started = f.ops().startPlay(start);
+        QVERIFY(!started.ok());
+        QVERIFY2(started.error().contains(QStringLiteral("attendant")), qPrintable(started.error()));
+        QCOMPARE(f.consoleStatus(QStringLiteral("PS5 B")), QStringLiteral("Free"));
+        QVERIFY(!f.ops().resume(f.record(r.id), QStringLiteral("PS5 B")).ok());
+        QVERIFY(f.record(r.id).timePaused);
+    }
+
+    // The cloud learns the instant the play really ends after an addition: the old end plus the
+    // time bought, or the next time the picked end comes; never a date in year -1.
+    void addTimeAnnouncesTheRealEnd_data()
+    {
+        QTest::addColumn<bool>("fromAlert");
+        QTest::addColumn<TimeMode>("mode");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("tile, time bought") << false << TimeMode::Purchased << QStringLiteral("2026-12-16 15:33:07.000");
+        QTest::newRow("alert, time bought") << true << TimeMode::Purchased << QStringLiteral("2026-12-16 15:33:07.000");
+        QTest::newRow("tile, end time") << false << TimeMode::EndTime << QStringLiteral("2026-12-16 16:00:00.000");
+        QTest::newRow("alert, end time") << true << TimeMode::EndTime << QStringLiteral("2026-12-16 16:00:00.000");
+    }
+    void addTimeAnnouncesTheRealEnd()
+    {
+        QFETCH(bool, fromAlert);
+        QFETCH(TimeMode, mode);
+        QFETCH(QString, expected);
+        PlayFixture f;
+        f.prefs().set(pref::uploadedConsole, true);
+        const RecordData r = f.startPurchase(1, 0); // ends 15:03:07
+        f.clock().advance(fromAlert ? minutes(62) : minutes(20));
+        f.cloud().calls.clear();
+        AddTimeRequest add = purchasedAddition(0, 30, fromAlert);
+        if (mode == TimeMode::EndTime) {
+            add.mode = TimeMode::EndTime;
+            add.picked = timeofday::make(16, 0);
+        }
+        QVERIFY(f.ops().addTime(r, add));
+        QCOMPARE(f.cloud().calls, QStringList {QStringLiteral("busy PS5 A|Ama|") + expected});
     }
 
     void stopDeleteAndWithdraw()
@@ -455,7 +573,7 @@ private slots:
         QTest::addColumn<QStringList>("expected");
         const QString online = QStringLiteral("uid-7");
         const QString busyAfterStart = QStringLiteral("busy PS5 A|Ama|2026-12-16 15:03:07.000");
-        const QString busyAfterAdd = QStringLiteral("busy PS5 A|Ama|2026-12-16 14:53:07.000");
+        const QString busyAfterAdd = QStringLiteral("busy PS5 A|Ama|2026-12-16 15:33:07.000");
         const QString paused = QStringLiteral("paused uid-7|PS5 A|00:40:00|2026-12-16 14:23:07.000");
         const QString busyAfterResume = QStringLiteral("busy PS5 B|Ama|2026-12-16 15:03:07.000");
         const QString freeA = QStringLiteral("free PS5 A");

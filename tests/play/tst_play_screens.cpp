@@ -30,6 +30,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTableView>
 #include <QTcpServer>
@@ -284,6 +285,137 @@ private slots:
         QTest::mouseClick(left, Qt::LeftButton, {}, QPoint(2, 2));
         QTest::keyClick(left, Qt::Key_Escape);
         QVERIFY(left->isVisible());
+    }
+
+    // Answering one of two alerts rebuilds the screens; the other alert stays open and answerable,
+    // and its play is neither rung nor charged again.
+    void answeringOneAlertKeepsTheOther_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::newRow("Add Extra Time, Add") << QStringLiteral("addButton");
+        QTest::newRow("Add Extra Time, Cancel") << QStringLiteral("cancelButton");
+    }
+    void answeringOneAlertKeepsTheOther()
+    {
+        QFETCH(QString, answer);
+        ScreensFixture f;
+        f.startThroughDialog(QStringLiteral("PS5 A"));
+        f.startThroughDialog(QStringLiteral("PS5 B"));
+        QVERIFY(f.waitForTiles(2));
+        f.advance(1h);
+        QVERIFY(waitForAlerts(f, 2));
+        TimeUpAlert* first = f.services().timeUp().openAlerts().first();
+        QPointer<TimeUpAlert> other = f.services().timeUp().openAlerts().last();
+        click(button(first, QStringLiteral("addExtraTimeButton")));
+        auto* dialog = qobject_cast<AddTimeDialog*>(waitForDialog(QStringLiteral("addTimeDialog")));
+        QVERIFY(dialog);
+        QSignalSpy restarted(&f.harness().root(), &AppRoot::restarted);
+        click(button(dialog, answer));
+        QVERIFY(restarted.wait(3000));
+        QTest::qWait(50);
+        QVERIFY(other && other->isVisible());
+        QCOMPARE(f.services().timeUp().openAlerts().size(), 1);
+        QCOMPARE(f.alarm().rings, 2);
+        QCOMPARE(f.dayTotal(), QStringLiteral("22.0"));
+        const QString otherConsole = other->record().console;
+        click(button(other, QStringLiteral("stopButton")));
+        QTRY_VERIFY(!other);
+        QVERIFY(f.recordOn(otherConsole).timeUp);
+        QCOMPARE(f.consoleStatus(otherConsole), QStringLiteral("Free"));
+        QCOMPARE(f.dayTotal(), QStringLiteral("22.0"));
+    }
+
+    // A pause confirmed after the play's time ran out is refused: the time-up has charged it and
+    // its alert answers it.
+    void pauseConfirmedAfterTimeUpIsRefused()
+    {
+        ScreensFixture f;
+        f.startThroughDialog(QStringLiteral("PS5 A"));
+        QVERIFY(f.waitForTiles(1));
+        click(button(f.tile(QStringLiteral("PS5 A")), QStringLiteral("pauseButton")));
+        QDialog* confirm = waitForDialog(QStringLiteral("pauseDialog"));
+        QVERIFY(confirm);
+        f.advance(1h);
+        QVERIFY(waitForAlerts(f, 1));
+        QCOMPARE(f.dayTotal(), QStringLiteral("11.0"));
+        button(confirm, QStringLiteral("confirmButton"))->click(); // under the alert: no mouse reaches it
+        QVERIFY(waitForToast(QStringLiteral("error"), QStringLiteral("Time is up for Guest on PS5 A.")));
+        const RecordData after = f.recordOn(QStringLiteral("PS5 A"));
+        QVERIFY(!after.timePaused);
+        QCOMPARE(f.consoleStatus(QStringLiteral("PS5 A")), QStringLiteral("Busy"));
+        QCOMPARE(f.dayTotal(), QStringLiteral("11.0"));
+    }
+
+    // A resume that fails says so and keeps the dialog; nothing reports success.
+    void failedUnpauseKeepsTheDialog()
+    {
+        ScreensFixture f;
+        f.startThroughDialog(QStringLiteral("PS5 A"));
+        QVERIFY(f.waitForTiles(1));
+        pauseThroughTile(f, QStringLiteral("PS5 A"));
+        QVERIFY(f.waitForTiles(0));
+        PausedTimePage* page = openPausedPage(f);
+        QVERIFY(page);
+        UnpauseDialog* dialog = page->openUnpause(0);
+        QVERIFY(ScreensFixture::pick(
+            dialog->findChild<NamePicker*>(QStringLiteral("consolePicker")), QStringLiteral("PS5 B")));
+        // Meanwhile the play was resumed elsewhere.
+        QVERIFY(f.services().ops().resume(f.recordOn(QStringLiteral("PS5 A")), QStringLiteral("PS5 A")));
+        click(button(dialog, QStringLiteral("unpauseButton")));
+        QVERIFY(waitForToast(QStringLiteral("error"), QStringLiteral("Guest is no longer paused.")));
+        QVERIFY(dialog->isVisible());
+        QVERIFY(!visibleToasts().contains(ToastInfo {QStringLiteral("success"), QStringLiteral("Time Unpause")}));
+        QCOMPARE(f.consoleStatus(QStringLiteral("PS5 B")), QStringLiteral("Free"));
+    }
+
+    // A local customer picked after an online one takes nothing of the online customer's along.
+    void localCustomerAfterAnOnlinePickHasNoUid()
+    {
+        ScreensFixture f;
+        f.addCustomer(QStringLiteral("Kwame"));
+        OnlineUserCompanion online;
+        online.uid = QStringLiteral("uid-esi");
+        online.name = QStringLiteral("Esi");
+        online.email = QStringLiteral("esi@example.com");
+        online.photoUrl = QStringLiteral("http://127.0.0.1:9/esi.png");
+        online.addedDate = f.clock().now();
+        online.playTime = 0;
+        online.point = 0;
+        online.owning = QStringLiteral("00.00");
+        QVERIFY(f.db().insert(online).ok());
+        click(f.home()->addButton());
+        auto* dialog = qobject_cast<StartPlayDialog*>(waitForDialog(QStringLiteral("startPlayDialog")));
+        QVERIFY(dialog);
+        QVERIFY(QTest::qWaitFor([dialog] { return dialog->isReady(); }, 3000));
+        find<QToolButton>(dialog, QStringLiteral("onlineUserToggle"))->click();
+        QVERIFY(ScreensFixture::pick(dialog->findChild<NamePicker*>(QStringLiteral("onlineUserPicker")), QStringLiteral("Esi")));
+        find<QToolButton>(dialog, QStringLiteral("localUserToggle"))->click();
+        QVERIFY(ScreensFixture::pick(dialog->findChild<NamePicker*>(QStringLiteral("localUserPicker")), QStringLiteral("Kwame")));
+        QVERIFY(ScreensFixture::pick(dialog->findChild<NamePicker*>(QStringLiteral("consolePicker")), QStringLiteral("PS5 A")));
+        click(button(dialog, QStringLiteral("addButton")));
+        QTRY_VERIFY(!dialog->isVisible());
+        const RecordData r = f.recordOn(QStringLiteral("PS5 A"));
+        QCOMPARE(r.user, QStringLiteral("Kwame"));
+        QCOMPARE(r.uid, QString());
+        QCOMPARE(r.photoUrl, QString());
+    }
+
+    // A list read again a moment after a play's end second, before the tick that ends it, must not
+    // push the countdown a day ahead: the time-up still comes.
+    void rebuildJustAfterTheEndKeepsTheTimeUp()
+    {
+        ScreensFixture f;
+        f.startThroughDialog(QStringLiteral("PS5 A"));
+        f.startThroughDialog(QStringLiteral("PS5 B"));
+        QVERIFY(f.waitForTiles(2));
+        f.clock().advance(1h + 1s); // no tick yet
+        RecordCompanion touch;
+        touch.canDeleteRecord = false;
+        QVERIFY(f.db().update(touch, QStringLiteral("console = ?"), {QStringLiteral("PS5 B")}).ok());
+        QTest::qWait(50); // the list is read again
+        f.advance(0s);
+        QVERIFY(waitForAlerts(f, 2));
+        QCOMPARE(f.dayTotal(), QStringLiteral("22.0"));
     }
 
     // The alert still opens when the charge fails, here because the console row is gone.

@@ -15,7 +15,7 @@ namespace velmo {
 
 AddTimeDialog::AddTimeDialog(PlayScreens& services, const RecordData& record, bool fromAlert, QWidget* parent)
     : BarrierDialog(parent, QStringLiteral("Add Extra Time")), m_services(services), m_record(record),
-      m_fromAlert(fromAlert), m_mode(timeModeFromPreference(services.ctx().prefs().get(pref::setTimePurchased, true))),
+      m_openedAt(services.ctx().clock().now()), m_fromAlert(fromAlert), m_mode(timeModeFromPreference(services.ctx().prefs().get(pref::setTimePurchased, true))),
       m_credentials(Credentials::read(services.ctx().prefs())),
       m_time(new TimeField(timeofday::oneHour(), m_mode, card())),
       m_bonus(new LabelledCheckBox(QStringLiteral("bonusCheck"), QStringLiteral("Bonus"), card())),
@@ -25,6 +25,8 @@ AddTimeDialog::AddTimeDialog(PlayScreens& services, const RecordData& record, bo
     // Opened from the alert, the play is at zero with the alarm silenced: the dialog must be
     // answered ("Add" or "Cancel"), or the play would run on unnoticed with nothing to end it.
     setDismissible(!fromAlert);
+    // Opened from the alert, it is part of answering a time-up and outlives a rebuild of the screens.
+    setProperty("outlivesRestart", fromAlert);
 
     m_pin->setObjectName(QStringLiteral("adminPinField"));
     m_pin->setEchoMode(QLineEdit::Password);
@@ -65,7 +67,17 @@ AddTimeRequest AddTimeDialog::request(bool announce) const
     r.mode = m_mode;
     r.bonus = m_bonus->isChecked();
     r.announce = announce;
+    if (!m_fromAlert)
+        r.openedAt = m_openedAt;
     return r;
+}
+
+bool AddTimeDialog::write(const AddTimeRequest& request)
+{
+    const Status added = m_services.ops().addTime(m_record, request);
+    if (!added)
+        m_services.ctx().showErrorToast(this, added.error());
+    return added.ok();
 }
 
 void AddTimeDialog::add()
@@ -74,9 +86,9 @@ void AddTimeDialog::add()
         m_services.ctx().showErrorToast(this, QStringLiteral("Invalid Admin Password"));
         return;
     }
-    const AddTimeRequest r = request(true);
+    if (!write(request(true)))
+        return;
     finish(QDialog::Accepted);
-    (void)m_services.ops().addTime(m_record, r);
     m_services.ctx().restartApp();
 }
 
@@ -87,18 +99,22 @@ void AddTimeDialog::enterInPin()
         return;
     }
     // Enter adds without rebuilding the view and without telling the cloud.
-    const AddTimeRequest r = request(false);
+    if (!write(request(false)))
+        return;
     finish(QDialog::Accepted);
-    (void)m_services.ops().addTime(m_record, r);
 }
 
 void AddTimeDialog::cancel()
 {
-    finish(QDialog::Rejected);
     // From the alert, not adding time is how a timed-out play ends. Stop also frees the console in
     // the cloud once the console list is uploaded.
-    if (m_fromAlert)
-        (void)m_services.ops().stop(m_record);
+    if (m_fromAlert) {
+        if (const Status stopped = m_services.ops().stop(m_record); !stopped) {
+            m_services.ctx().showErrorToast(this, stopped.error());
+            return;
+        }
+    }
+    finish(QDialog::Rejected);
     m_services.ctx().restartApp();
 }
 

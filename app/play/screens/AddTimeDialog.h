@@ -32,8 +32,12 @@ private:
     void enterInPin();
     void cancel();
 
+    // Adds (or, from the alert, stops); on a failure the dialog stays open with an error toast.
+    bool write(const AddTimeRequest& request);
+
     PlayScreens& m_services;
     RecordData m_record;
+    DateTime m_openedAt;
     bool m_fromAlert;
     TimeMode m_mode;
     Credentials m_credentials;

@@ -162,9 +162,12 @@ void ConsoleTile::update(const RecordData& record, DateTime end)
         start(end);
         return;
     }
-    // A countdown that has ended otherwise stays at zero: its time-up is being answered.
-    m_countdown->setEnd(end);
-    refresh(end);
+    // A countdown that has ended otherwise stays at zero: its time-up is being answered. An
+    // unchanged end keeps the countdown's own: read again a moment after the end second, before
+    // the tick that fires the time-up, the time left would wrap to nearly a day.
+    if (extended)
+        m_countdown->setEnd(end);
+    refresh(extended ? end : m_countdown->end());
 }
 
 Countdown* ConsoleTile::makeCountdown()
@@ -452,10 +455,15 @@ void ConsoleTile::resizeEvent(QResizeEvent* event)
 void ConsoleTile::askPause()
 {
     ConfirmDialog* dialog = ConfirmDialog::pause(window());
-    // The record as the confirmation received it.
+    // The record as the confirmation received it; the pause reads it again and refuses a play
+    // that changed or whose time ran out while the question was open.
     const RecordData record = m_record;
+    const DateTime openedAt = m_services.ctx().clock().now();
     PlayScreens& services = m_services;
-    connect(dialog, &ConfirmDialog::confirmed, dialog, [&services, record] { (void)services.ops().pause(record); });
+    connect(dialog, &ConfirmDialog::confirmed, dialog, [&services, record, openedAt] {
+        if (const Status paused = services.ops().pause(record, openedAt); !paused)
+            services.ctx().showErrorToast(nullptr, paused.error());
+    });
     dialog->present();
 }
 
@@ -466,7 +474,10 @@ void ConsoleTile::askDelete()
     const QString console = m_record.console;
     PlayScreens& services = m_services;
     connect(dialog, &ConfirmDialog::confirmed, dialog,
-        [&services, id, console] { (void)services.ops().deleteRecord(id, console); });
+        [&services, id, console] {
+            if (const Status deleted = services.ops().deleteRecord(id, console); !deleted)
+                services.ctx().showErrorToast(nullptr, deleted.error());
+        });
     dialog->present();
 }
 

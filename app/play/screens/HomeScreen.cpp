@@ -4,6 +4,7 @@
 #include "ConsoleTile.h"
 #include "PlayScreens.h"
 #include "StartPlayDialog.h"
+#include "TimeUpHandler.h"
 #include "context/AppContext.h"
 #include "db/LocalDatabase.h"
 #include "play/CountdownTicker.h"
@@ -144,8 +145,16 @@ bool HomeScreen::eventFilter(QObject* watched, QEvent* event)
 
 void HomeScreen::showRecords(const Result<QList<RecordData>>& rows)
 {
-    // A failed read shows an empty list, like a day with no play, until the next write.
-    const QList<RecordData> records = rows.ok() ? rows.value() : QList<RecordData>();
+    // A failed read keeps the tiles and their countdowns as they are (time-ups included) until a
+    // read succeeds again; the attendant is told once per failure.
+    if (!rows) {
+        if (!m_readFailed)
+            m_services.ctx().showErrorToast(this, QStringLiteral("The plays cannot be read: ") + rows.error());
+        m_readFailed = true;
+        return;
+    }
+    m_readFailed = false;
+    const QList<RecordData>& records = rows.value();
     const DateTime now = m_services.ctx().clock().now();
 
     QHash<qint64, ConsoleTile*> kept;
@@ -154,7 +163,11 @@ void HomeScreen::showRecords(const Result<QList<RecordData>>& rows)
     while (m_flow->count() > 0)
         delete m_flow->takeAt(0);
     for (const RecordData& record : records) {
-        const DateTime end = now + PlayOperations::remainingTime(record.endTime, now);
+        // A play whose time-up alert is open (the screens were rebuilt while it waits for an
+        // answer) shows zero; its countdown ends at once without a second alert.
+        const DateTime end = m_services.timeUp().hasOpenAlert(record.id)
+            ? now
+            : now + PlayOperations::remainingTime(record.endTime, now);
         ConsoleTile* tile = m_tiles.take(record.id);
         if (tile) {
             tile->update(record, end);

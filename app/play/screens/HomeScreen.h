@@ -49,6 +49,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    bool m_readFailed = false;
     void readBackground();
     void showRecords(const Result<QList<RecordData>>& rows);
     void openStartPlay();

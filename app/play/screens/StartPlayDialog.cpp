@@ -152,8 +152,10 @@ StartPlayRequest StartPlayDialog::request() const
     r.console = m_console->text();
     r.customer = m_customer->text();
     r.customerOffered = m_showCustomer;
-    r.uid = m_uid->text();
-    r.photoUrl = m_photo->text();
+    // Only an online customer has a uid and a photo: what an earlier online pick left in the
+    // holders must not follow a local customer into the play.
+    r.uid = m_local ? QString() : m_uid->text();
+    r.photoUrl = m_local ? QString() : m_photo->text();
     r.picked = m_time->value();
     r.mode = m_mode;
     r.multiplayer = m_showExtras && m_multiplayer->isChecked();
@@ -167,12 +169,14 @@ void StartPlayDialog::add()
         m_services.ctx().showErrorToast(this, QStringLiteral("Select Console/TV"));
         return;
     }
-    const StartPlayRequest r = request();
+    // A failed write keeps the dialog open with the reason, so nothing is lost.
+    const Result<qint64> id = m_services.ops().startPlay(request());
+    if (!id) {
+        m_services.ctx().showErrorToast(this, id.error());
+        return;
+    }
     finish(QDialog::Accepted);
-    // A failed write gives no message: the home screen simply shows no new tile.
-    const Result<qint64> id = m_services.ops().startPlay(r);
-    if (id)
-        emit started(*id);
+    emit started(*id);
 }
 
 } // namespace velmo

@@ -2,6 +2,7 @@
 
 #include "AddTimeDialog.h"
 #include "PlayScreens.h"
+#include "context/AppContext.h"
 #include "media/AlarmPlayer.h"
 
 #include <QLabel>
@@ -15,7 +16,10 @@ TimeUpAlert::TimeUpAlert(PlayScreens& services, const RecordData& record, QWidge
 {
     setObjectName(QStringLiteral("timeUpAlert"));
     setAttribute(Qt::WA_DeleteOnClose);
+    // It must be answered: a rebuild of the screens leaves it open.
+    setProperty("outlivesRestart", true);
     auto* text = new QLabel(message(record), card());
+    text->setTextFormat(Qt::PlainText);
     text->setObjectName(QStringLiteral("timeUpText"));
     text->setAccessibleName(text->text());
     text->setWordWrap(true);
@@ -43,10 +47,14 @@ void TimeUpAlert::addExtraTime()
 
 void TimeUpAlert::stopPlay()
 {
+    // The home screen follows the record table, so the tile goes by itself once this is written.
+    // A failed write keeps the alert (and the alarm) until the play is really stopped.
+    if (const Status stopped = m_services.ops().stop(m_record); !stopped) {
+        m_services.ctx().showErrorToast(this, stopped.error());
+        return;
+    }
     m_services.alarm().stop();
     finish(QDialog::Accepted);
-    // The home screen follows the record table, so the tile goes by itself once this is written.
-    (void)m_services.ops().stop(m_record);
 }
 
 } // namespace velmo

@@ -9,7 +9,13 @@
 
 namespace velmo {
 
-TimeUpHandler::TimeUpHandler(PlayScreens& services, QObject* parent) : QObject(parent), m_services(services) { }
+TimeUpHandler::TimeUpHandler(PlayScreens& services, QObject* parent) : QObject(parent), m_services(services)
+{
+    // A sound that cannot ring must not go unnoticed: the alert is open, but silent.
+    connect(&services.alarm(), &AlarmPlayer::ringFailed, this, [this](const QString& reason) {
+        m_services.ctx().showErrorToast(nullptr, QStringLiteral("The alarm cannot ring: ") + reason);
+    });
+}
 
 QWidget* TimeUpHandler::host(QWidget* anchor) const
 {
@@ -20,6 +26,10 @@ QWidget* TimeUpHandler::host(QWidget* anchor) const
 
 void TimeUpHandler::handle(const RecordData& record, QWidget* anchor)
 {
+    // A play answers one alert: a tile built again while its alert is open (after a rebuild of the
+    // screens) ends its countdown at once, and must neither ring nor charge a second time.
+    if (hasOpenAlert(record.id))
+        return;
     m_services.alarm().ring();
     // A failed charge (console gone, a price that is not a number, nobody signed in) still opens
     // the alert: the alarm is ringing and only the alert can stop it and the play.
@@ -28,6 +38,8 @@ void TimeUpHandler::handle(const RecordData& record, QWidget* anchor)
     m_alerts.removeAll(nullptr);
     m_alerts.append(alert);
     alert->present();
+    if (!charged)
+        m_services.ctx().showErrorToast(alert, QStringLiteral("The charge failed: ") + charged.error());
     emit alertOpened(alert, charged ? QString() : charged.error());
 }
 
@@ -38,6 +50,14 @@ QList<TimeUpAlert*> TimeUpHandler::openAlerts() const
         if (a && a->isVisible())
             open << a.data();
     return open;
+}
+
+bool TimeUpHandler::hasOpenAlert(qint64 recordId) const
+{
+    for (TimeUpAlert* open : openAlerts())
+        if (open->record().id == recordId)
+            return true;
+    return false;
 }
 
 } // namespace velmo

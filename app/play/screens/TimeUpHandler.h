@@ -28,6 +28,8 @@ public:
 
     // The alerts on screen, oldest first.
     QList<TimeUpAlert*> openAlerts() const;
+    // Whether the play `recordId` has an alert on screen.
+    bool hasOpenAlert(qint64 recordId) const;
 
 signals:
     // After an alert opened; `chargeFailure` is empty when the charge went through.

@@ -58,7 +58,10 @@ void UnpauseDialog::unpause(bool trimmed)
         m_services.ctx().showErrorToast(this, QStringLiteral("Console not selected"));
         return;
     }
-    (void)m_services.ops().resume(m_record, m_console->text());
+    if (const Status resumed = m_services.ops().resume(m_record, m_console->text()); !resumed) {
+        m_services.ctx().showErrorToast(this, resumed.error());
+        return;
+    }
     m_services.ctx().showSuccessToast(parentWidget(), QStringLiteral("Time Unpause"));
     finish(QDialog::Accepted);
 }
