@@ -19,6 +19,15 @@ const QString kGuest = QStringLiteral("Guest");
 
 Query byId(qint64 id) { return Query::filter(QStringLiteral("id = ?"), {id}); }
 
+// In end-time mode an end at the current hour and minute buys nothing (or, read modulo a day,
+// nearly a day): the picker was left at now, or the mode was switched without picking again.
+Status endTimeAfterNow(TimeMode mode, DateTime picked, DateTime now)
+{
+    if (mode == TimeMode::EndTime && picked.hour() == now.hour() && picked.minute() == now.minute())
+        return Status::failure(QStringLiteral("Pick an end time later than now."));
+    return {};
+}
+
 } // namespace
 
 PlayOperations::PlayOperations(LocalDatabase& db, Preferences& prefs, EncryptedStore& encrypted, const Clock& clock,
@@ -75,6 +84,8 @@ Result<qint64> PlayOperations::startPlay(const StartPlayRequest& request)
     if (!attendant)
         return Result<qint64>::failure(attendant.error());
     const DateTime now = m_clock.now();
+    if (Status s = endTimeAfterNow(request.mode, request.picked, now); !s)
+        return Result<qint64>::failure(s.error());
     const bool purchased = request.mode == TimeMode::Purchased;
     // End-time mode: the purchase is the time from now (hours and minutes) to the picked end.
     const DateTime duration = purchased ? request.picked : timeofday::minusHoursMinutes(request.picked, now);
@@ -121,6 +132,8 @@ Status PlayOperations::addTime(const RecordData& seen, const AddTimeRequest& req
     if (!record)
         return Status::of(record);
     const DateTime now = m_clock.now();
+    if (Status s = endTimeAfterNow(request.mode, request.picked, now); !s)
+        return s;
     const Result<RecordCompanion> change = addTimeChange(*record, request, now);
     if (!change)
         return Status::of(change);

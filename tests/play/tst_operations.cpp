@@ -486,6 +486,26 @@ private slots:
         QVERIFY(!(f.record(r.id).timePaused && f.record(r.id).timeUp));
     }
 
+    // An end time at the current hour and minute would sell nothing (or nearly a day): refused.
+    void endTimeAtNowIsRefused()
+    {
+        PlayFixture f;
+        StartPlayRequest start;
+        start.console = QStringLiteral("PS5 A");
+        start.mode = TimeMode::EndTime;
+        start.picked = f.clock().now();
+        const Result<qint64> started = f.ops().startPlay(start);
+        QVERIFY(!started.ok());
+        QCOMPARE(started.error(), QStringLiteral("Pick an end time later than now."));
+        QCOMPARE(f.consoleStatus(QStringLiteral("PS5 A")), QStringLiteral("Free"));
+        const RecordData r = f.startPurchase(1, 0);
+        AddTimeRequest add;
+        add.mode = TimeMode::EndTime;
+        add.picked = timeofday::make(14, 3);
+        QVERIFY(!f.ops().addTime(r, add).ok());
+        QCOMPARE(f.record(r.id), r);
+    }
+
     void unreadableAttendantStopsStartAndResume()
     {
         PlayFixture f;
