@@ -30,6 +30,13 @@ ListDialog::ListDialog(const QString& title, const QString& addText, const QStri
     titleRow->addWidget(heading);
     titleRow->addStretch(1);
     titleRow->addWidget(m_add);
+    // Its own way out, where the window has no frame to close it by.
+    auto* close = new QToolButton(this);
+    close->setObjectName(QStringLiteral("closeButton"));
+    close->setText(QStringLiteral("Close"));
+    close->setAccessibleName(QStringLiteral("Close"));
+    connect(close, &QToolButton::clicked, this, &QDialog::reject);
+    titleRow->addWidget(close);
     column->addLayout(titleRow);
     column->addWidget(m_list, 1);
 }

@@ -9,7 +9,8 @@ namespace velmo {
 
 class ListFrame;
 
-// A dialog over a live list: its title with an add button beside it, and the list beneath.
+// A dialog over a live list: its title with an add button and a close button beside it, and the
+// list beneath.
 class ListDialog : public QDialog {
     Q_OBJECT
 public:

@@ -36,8 +36,8 @@ LiveTableView::LiveTableView(QAbstractItemModel* model, const QString& emptyText
     m_table->setWordWrap(false);
     m_table->verticalHeader()->hide();
     m_table->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    // Columns are fitted to their contents once, at the first result: fitting on every refresh would
-    // measure every cell again after each write.
+    // Columns are fitted to their contents at the first result; later results widen a column whose
+    // visible cells no longer fit (measuring only those, not every row after each write).
     m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     m_table->horizontalHeader()->setStretchLastSection(true);
     m_table->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
@@ -52,9 +52,29 @@ LiveTableView::LiveTableView(QAbstractItemModel* model, const QString& emptyText
 void LiveTableView::showResult(int rows)
 {
     m_stack->setCurrentWidget(rows > 0 ? static_cast<QWidget*>(m_table) : m_empty);
-    if (rows > 0 && !m_fitted) {
+    if (rows <= 0)
+        return;
+    if (!m_fitted) {
         m_fitted = true;
         m_table->resizeColumnsToContents();
+        return;
+    }
+    widenToVisibleRows();
+}
+
+void LiveTableView::widenToVisibleRows()
+{
+    QAbstractItemModel* model = m_table->model();
+    QHeaderView* header = m_table->horizontalHeader();
+    const int first = std::max(0, m_table->rowAt(0));
+    const int last = std::min(model->rowCount() - 1, first + std::max(1, m_table->viewport()->height() / std::max(1, m_table->verticalHeader()->defaultSectionSize())) + 1);
+    // The last column stretches to the table's edge anyway.
+    for (int c = 0; c + 1 < model->columnCount(); ++c) {
+        int wanted = header->sectionSize(c);
+        for (int r = first; r <= last; ++r)
+            wanted = std::max(wanted, m_table->sizeHintForIndex(model->index(r, c)).width());
+        if (wanted > header->sectionSize(c))
+            header->resizeSection(c, wanted);
     }
 }
 

@@ -20,6 +20,8 @@ public:
     void showResult(int rows);
 
 private:
+    void widenToVisibleRows();
+
     QTableView* m_table;
     QLabel* m_empty;
     QStackedLayout* m_stack;

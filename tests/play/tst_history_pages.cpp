@@ -140,6 +140,25 @@ private slots:
         QTRY_COMPARE(cell(table, 0, RecordsTableModel::Cost), QStringLiteral("GH₵ 25.0"));
     }
 
+    // Columns fitted at the first result widen when a later row's text no longer fits.
+    void columnsWidenForLaterRows()
+    {
+        test::TestContext t;
+        addRecord(t.ctx().db(), QStringLiteral("Ama"), t.clock().now());
+        RecordsPage page(t.ctx());
+        page.resize(1280, 800);
+        page.show();
+        QTableView* table = tableOf(&page);
+        QTRY_COMPARE(table->model()->rowCount(), 1);
+        const int before = table->horizontalHeader()->sectionSize(RecordsTableModel::User);
+        const QString longName = QStringLiteral("Nana Akosua Agyeiwaa Boateng-Mensah");
+        addRecord(t.ctx().db(), longName, t.clock().now() + std::chrono::minutes(1));
+        QTRY_COMPARE(table->model()->rowCount(), 2);
+        QTRY_VERIFY(table->horizontalHeader()->sectionSize(RecordsTableModel::User) > before);
+        QVERIFY(table->horizontalHeader()->sectionSize(RecordsTableModel::User)
+                >= table->fontMetrics().horizontalAdvance(longName));
+    }
+
     void salesPage()
     {
         test::TestContext t;

@@ -39,8 +39,6 @@ RecordsPage::RecordsPage(AppContext& ctx, QWidget* parent)
 
 void RecordsPage::rewatch()
 {
-    // The search field takes a quarter of the page's width.
-    m_search->setMaximumWidth(qMax(240, width() / 4));
     m_model->setSortIndicator(m_view.sortKey, m_view.descending);
     delete m_live;
     m_live = ctx().db().watch<RecordData>(m_view.query(), this, [this](const Result<QList<RecordData>>& rows) {
@@ -48,6 +46,13 @@ void RecordsPage::rewatch()
         m_model->setRecords(rows.ok() ? rows.value() : QList<RecordData>());
         m_table->showResult(int(m_model->rowCount()));
     });
+}
+
+void RecordsPage::resizeEvent(QResizeEvent* event)
+{
+    ShellPage::resizeEvent(event);
+    // The search field takes a quarter of the page's width.
+    m_search->setMaximumWidth(std::max(200, width() / 4));
 }
 
 } // namespace velmo

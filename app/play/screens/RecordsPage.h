@@ -21,6 +21,9 @@ public:
     explicit RecordsPage(AppContext& ctx, QWidget* parent = nullptr);
     const RecordsView& view() const { return m_view; }
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     void rewatch();
 

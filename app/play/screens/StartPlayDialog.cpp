@@ -142,7 +142,9 @@ void StartPlayDialog::rebuildCustomerPicker()
         m_customerPicker = new LocalCustomerPicker(db, *m_customer, m_customerRow);
     else
         m_customerPicker = new OnlineCustomerPicker(db, *m_customer, *m_uid, *m_photo, m_customerRow);
-    m_customerPicker->setMinimumWidth(220);
+    // Two fifths of the program window, as wide as long customer names need.
+    const QWidget* host = parentWidget() ? parentWidget()->window() : nullptr;
+    m_customerPicker->setMinimumWidth(host ? std::max(220, host->width() * 2 / 5) : 220);
     m_customerLayout->insertWidget(2, m_customerPicker, 4);
 }
 
