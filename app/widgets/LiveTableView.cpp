@@ -3,6 +3,7 @@
 #include "TextCellDelegate.h"
 
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QProgressBar>
 #include <QStackedLayout>
@@ -43,10 +44,26 @@ LiveTableView::LiveTableView(QAbstractItemModel* model, const QString& emptyText
     m_table->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     m_table->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
 
+    // Enter or Space on the focused cell does what a click on it does.
+    m_table->installEventFilter(this);
+
     m_stack->addWidget(busyHolder);
     m_stack->addWidget(m_empty);
     m_stack->addWidget(m_table);
     m_stack->setCurrentIndex(0);
+}
+
+bool LiveTableView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_table && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        const QModelIndex current = m_table->currentIndex();
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) && current.isValid()) {
+            emit m_table->clicked(current);
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void LiveTableView::showResult(int rows)

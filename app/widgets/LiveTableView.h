@@ -19,6 +19,9 @@ public:
     // After each result: shows the table, or the empty text when it has no rows.
     void showResult(int rows);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void widenToVisibleRows();
 

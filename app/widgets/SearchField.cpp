@@ -1,5 +1,7 @@
 #include "SearchField.h"
 
+#include <QAction>
+
 namespace velmo {
 
 SearchField::SearchField(const QString& hint, QWidget* parent) : QLineEdit(parent)
@@ -8,6 +10,11 @@ SearchField::SearchField(const QString& hint, QWidget* parent) : QLineEdit(paren
     setPlaceholderText(hint);
     setAccessibleName(hint);
     setClearButtonEnabled(true);
+    // The clear button is drawn for its action; the action's text is what a screen reader says.
+    for (QAction* action : findChildren<QAction*>()) {
+        action->setText(QStringLiteral("Clear search"));
+        action->setToolTip(QStringLiteral("Clear search"));
+    }
 }
 
 } // namespace velmo

@@ -25,6 +25,7 @@
 #include "widgets/LiveTableView.h"
 #include "widgets/NamePicker.h"
 
+#include <QAction>
 #include <QBuffer>
 #include <QCheckBox>
 #include <QComboBox>
@@ -366,6 +367,29 @@ private slots:
         QVERIFY(dialog->isVisible());
         QVERIFY(!visibleToasts().contains(ToastInfo {QStringLiteral("success"), QStringLiteral("Time Unpause")}));
         QCOMPARE(f.consoleStatus(QStringLiteral("PS5 B")), QStringLiteral("Free"));
+    }
+
+    // The keyboard reaches what the mouse does: Enter on the focused "Time Paused" cell opens the
+    // Unpause dialog, and the search field's clear button has a name.
+    void pausedListByKeyboard()
+    {
+        ScreensFixture f;
+        f.startThroughDialog(QStringLiteral("PS5 A"));
+        QVERIFY(f.waitForTiles(1));
+        pauseThroughTile(f, QStringLiteral("PS5 A"));
+        QVERIFY(f.waitForTiles(0));
+        PausedTimePage* page = openPausedPage(f);
+        QVERIFY(page);
+        auto* table = page->findChild<QTableView*>(QStringLiteral("table"));
+        table->setFocus();
+        table->setCurrentIndex(table->model()->index(0, PausedTableModel::Paused));
+        QTest::keyClick(table, Qt::Key_Return);
+        QVERIFY(waitForDialog(QStringLiteral("unpauseDialog")));
+        auto* search = page->findChild<QLineEdit*>(QStringLiteral("searchField"));
+        QStringList actions;
+        for (QAction* a : search->findChildren<QAction*>())
+            actions << a->text();
+        QVERIFY(actions.contains(QStringLiteral("Clear search")));
     }
 
     // A local customer picked after an online one takes nothing of the online customer's along.

@@ -211,7 +211,13 @@ void ConsoleTile::showTime()
 
 void ConsoleTile::describe()
 {
-    setAccessibleDescription(m_time.text() + QStringLiteral(" remaining, ") + m_end.text());
+    QString text = m_time.text() + QStringLiteral(" remaining, ") + m_end.text();
+    // The marks are drawn as icons; a screen reader says them.
+    if (m_record.multiplayer)
+        text += QStringLiteral(", multiplayer");
+    if (m_record.micSupport)
+        text += QStringLiteral(", microphone");
+    setAccessibleDescription(text);
 }
 
 QRect ConsoleTile::countdownArea() const
