@@ -392,6 +392,25 @@ private slots:
         QVERIFY(actions.contains(QStringLiteral("Clear search")));
     }
 
+    // Tiles are met by screen readers and Tab in the order they are shown (by end time), whatever
+    // order they were made in.
+    void tilesAreInTheTreeInTheirShownOrder()
+    {
+        ScreensFixture f;
+        QVERIFY(f.db().insert(runningPlay(QStringLiteral("Ama"), QStringLiteral("PS5 A"), f.clock().now(),
+                                  f.clock().now() + std::chrono::hours(2))).ok());
+        QVERIFY(f.waitForTiles(1));
+        QVERIFY(f.db().insert(runningPlay(QStringLiteral("Kofi"), QStringLiteral("PS5 B"), f.clock().now(),
+                                  f.clock().now() + std::chrono::hours(1))).ok());
+        QVERIFY(f.waitForTiles(2));
+        QWidget* host = f.tile(QStringLiteral("PS5 A"))->parentWidget();
+        QStringList order;
+        for (QObject* child : host->children())
+            if (auto* tile = qobject_cast<ConsoleTile*>(child))
+                order << tile->record().console;
+        QCOMPARE(order, (QStringList {QStringLiteral("PS5 B"), QStringLiteral("PS5 A")}));
+    }
+
     // A local customer picked after an online one takes nothing of the online customer's along.
     void localCustomerAfterAnOnlinePickHasNoUid()
     {

@@ -177,6 +177,8 @@ void HomeScreen::showRecords(const Result<QList<RecordData>>& rows)
         }
         kept.insert(record.id, tile);
         m_flow->addWidget(tile);
+        // Last among its siblings: screen readers and Tab then meet the tiles in the order shown.
+        tile->raise();
         tile->show();
     }
     // Tiles of records that stopped running go, with their countdowns.
