@@ -4,6 +4,7 @@
 #include "play/CountdownTicker.h"
 #include "play/PortionList.h"
 #include "play/SalesLedger.h"
+#include "play/StartPlayRules.h"
 #include "prefs/Preferences.h"
 
 #include <QtTest>
@@ -484,6 +485,29 @@ private slots:
         const QString total = f.dayTotal(f.clock().now());
         QVERIFY2(total.isEmpty() || total == u"11.0" || total == u"18.0", qPrintable(total));
         QVERIFY(!(f.record(r.id).timePaused && f.record(r.id).timeUp));
+    }
+
+    // The extras are offered when some console type has a multiplier that is not zero, in the same
+    // sense as pricing: every spelling of zero means "no multiplier".
+    void extrasOfferedUsesPricingsZero_data()
+    {
+        QTest::addColumn<QString>("multiplayer");
+        QTest::addColumn<bool>("offered");
+        QTest::newRow("0.0") << QStringLiteral("0.0") << false;
+        QTest::newRow("0") << QStringLiteral("0") << false;
+        QTest::newRow("0.00") << QStringLiteral("0.00") << false;
+        QTest::newRow("1.5") << QStringLiteral("1.5") << true;
+    }
+    void extrasOfferedUsesPricingsZero()
+    {
+        QFETCH(QString, multiplayer);
+        QFETCH(bool, offered);
+        PlayFixture f;
+        Prices p;
+        p.multiplayer = multiplayer;
+        f.setPrices(p);
+        QCOMPARE(extrasOffered(f.db()), offered);
+        QCOMPARE(Pricing::isNoMultiplier(multiplayer), !offered);
     }
 
     // An end time at the current hour and minute would sell nothing (or nearly a day): refused.
