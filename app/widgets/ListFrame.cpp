@@ -1,6 +1,7 @@
 #include "ListFrame.h"
 
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QHBoxLayout>
 #include <QProgressBar>
@@ -29,6 +30,8 @@ ListFrame::ListFrame(const QStringList& headings, const QString& emptyText, QWid
     m_table->verticalHeader()->hide();
     m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     m_table->horizontalHeader()->setSectionsClickable(true);
+    // Enter or Space on the focused cell does what a click on it does.
+    m_table->installEventFilter(this);
     setHeadings(headings);
 
     m_empty->setObjectName(QStringLiteral("emptyText"));
@@ -37,6 +40,19 @@ ListFrame::ListFrame(const QStringList& headings, const QString& emptyText, QWid
     addWidget(m_table);
     addWidget(m_empty);
     setCurrentWidget(m_loading);
+}
+
+bool ListFrame::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_table && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        const QModelIndex current = m_table->currentIndex();
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) && current.isValid()) {
+            emit m_table->cellClicked(current.row(), current.column());
+            return true;
+        }
+    }
+    return QStackedWidget::eventFilter(watched, event);
 }
 
 void ListFrame::setHeadings(const QStringList& headings)
@@ -64,6 +80,9 @@ void ListFrame::setText(int row, int column, const QString& text)
 void ListFrame::setActions(int row, int column, std::function<void()> onEdit, std::function<void()> onDelete)
 {
     auto* actions = new QWidget;
+    // Named for screen readers, which otherwise meet an unnamed cell before its two buttons.
+    const QTableWidgetItem* heading = m_table->horizontalHeaderItem(column);
+    actions->setAccessibleName(heading ? heading->text() : QStringLiteral("Actions"));
     auto* actionRow = new QHBoxLayout(actions);
     actionRow->setContentsMargins(0, 0, 0, 0);
     if (onEdit) {

@@ -28,6 +28,9 @@ public:
     // The row's action buttons ("editButton_<row>", "deleteButton_<row>"); no edit button without `onEdit`.
     void setActions(int row, int column, std::function<void()> onEdit, std::function<void()> onDelete);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     QWidget* m_loading;
     QTableWidget* m_table;
