@@ -96,6 +96,18 @@ TimeUpAlert* waitForAlerts(ScreensFixture& f, int count)
     return f.services().timeUp().openAlerts().constLast();
 }
 
+// Presses Tab in `window` until `target` has the keyboard focus; false when it never comes.
+bool tabTo(QWidget* window, QWidget* target)
+{
+    if (!target)
+        return false;
+    for (int i = 0; i < 60 && !target->hasFocus(); ++i) {
+        QWidget* focused = QApplication::focusWidget();
+        QTest::keyClick(focused ? focused : window, Qt::Key_Tab);
+    }
+    return target->hasFocus();
+}
+
 // Pauses the play on `console` through its tile and the confirmation.
 void pauseThroughTile(ScreensFixture& f, const QString& console)
 {
@@ -390,6 +402,47 @@ private slots:
         for (QAction* a : search->findChildren<QAction*>())
             actions << a->text();
         QVERIFY(actions.contains(QStringLiteral("Clear search")));
+    }
+
+    // A whole sale with the keyboard alone: open the start dialog, choose a console, start, and
+    // answer the time-up with Stop.
+    void wholeSaleByKeyboard()
+    {
+        ScreensFixture f;
+        QWidget* window = &f.harness().window();
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        QVERIFY(tabTo(window, f.home()->addButton()));
+        QTest::keyClick(f.home()->addButton(), Qt::Key_Space);
+        auto* dialog = qobject_cast<StartPlayDialog*>(waitForDialog(QStringLiteral("startPlayDialog")));
+        QVERIFY(dialog);
+        QVERIFY(QTest::qWaitFor([dialog] { return dialog->isReady(); }, 3000));
+        QVERIFY(QTest::qWaitForWindowActive(dialog));
+        auto* consoles = dialog->findChild<NamePicker*>(QStringLiteral("consolePicker"));
+        QVERIFY(QTest::qWaitFor([consoles] { return !consoles->isLoading(); }, 3000));
+        QComboBox* combo = consoles->comboBox();
+        QVERIFY(tabTo(dialog, combo));
+        for (int i = 0; i < 5 && combo->currentText() != u"PS5 B"; ++i)
+            QTest::keyClick(combo, Qt::Key_Down);
+        QCOMPARE(combo->currentText(), QStringLiteral("PS5 B"));
+        QPushButton* add = button(dialog, QStringLiteral("addButton"));
+        QVERIFY(tabTo(dialog, add));
+        QTest::keyClick(add, Qt::Key_Space);
+        QTRY_VERIFY(!dialog->isVisible());
+        QVERIFY(f.waitForTiles(1));
+        QCOMPARE(f.consoleStatus(QStringLiteral("PS5 B")), QStringLiteral("Busy"));
+
+        f.advance(1h);
+        TimeUpAlert* alert = waitForAlerts(f, 1);
+        QVERIFY(alert);
+        QVERIFY(QTest::qWaitForWindowActive(alert));
+        QPushButton* stop = button(alert, QStringLiteral("stopButton"));
+        QVERIFY(tabTo(alert, stop));
+        QTest::keyClick(stop, Qt::Key_Space);
+        QVERIFY(f.waitForTiles(0));
+        QVERIFY(f.recordOn(QStringLiteral("PS5 B")).timeUp);
+        QCOMPARE(f.consoleStatus(QStringLiteral("PS5 B")), QStringLiteral("Free"));
+        QCOMPARE(f.dayTotal(), QStringLiteral("11.0"));
     }
 
     // Tiles are met by screen readers and Tab in the order they are shown (by end time), whatever
