@@ -20,7 +20,8 @@ BarrierDialog::BarrierDialog(QWidget* parent, const QString& title, bool dismiss
     setAttribute(Qt::WA_TranslucentBackground);
     m_card->setObjectName(QStringLiteral("dialogCard"));
     m_card->setProperty("card", true);
-    m_card->setAutoFillBackground(true);
+    // The style paints the card as a rounded panel; a filled background would show square corners.
+    m_card->setAutoFillBackground(false);
     m_card->setMinimumWidth(380);
     m_card->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     m_title->setObjectName(QStringLiteral("dialogTitle"));
