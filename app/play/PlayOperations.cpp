@@ -137,11 +137,30 @@ Status PlayOperations::addTime(const RecordData& seen, const AddTimeRequest& req
     const Result<RecordCompanion> change = addTimeChange(*record, request, now);
     if (!change)
         return Status::of(change);
-    if (auto updated = m_db.update(*change, QStringLiteral("id = ?"), {record->id}); !updated)
-        return Status::of(updated);
+    const Status done = m_db.transaction([&]() -> Status {
+        // From the alert the time-up charged everything before; a time-up charge that failed is
+        // made now, before the addition starts a fresh list.
+        if (request.fromAlert) {
+            if (const Result<double> pending = chargePending(*record); !pending)
+                return Status::failure(QStringLiteral("No time was added: the charge failed: ") + pending.error());
+        }
+        return Status::of(m_db.update(*change, QStringLiteral("id = ?"), {record->id}));
+    });
+    if (!done)
+        return done;
     if (request.announce && consoleListUploaded())
         m_cloud.setBusy(record->console, record->user, newRealEnd(*record, request, now));
     return {};
+}
+
+std::optional<DateTime> PlayOperations::realEnd(const RecordData& record)
+{
+    if (record.endTime.local().year < 2000)
+        return std::nullopt;
+    DateTime end = record.endTime;
+    while (end < record.startTime)
+        end = end + std::chrono::hours(24);
+    return end;
 }
 
 DateTime PlayOperations::newRealEnd(const RecordData& record, const AddTimeRequest& request, DateTime now)
@@ -242,6 +261,9 @@ Status PlayOperations::stop(const RecordData& seen)
         return Status::failure(QStringLiteral("%1 on %2 is no longer playing.").arg(seen.user, seen.console));
     const RecordData& record = *current;
     const Status done = m_db.transaction([&]() -> Status {
+        // Normally the time-up charged everything; a time-up charge that failed is made now.
+        if (const Result<double> pending = chargePending(record); !pending)
+            return Status::failure(QStringLiteral("The play was not stopped: the charge failed: ") + pending.error());
         if (Status s = setConsoleStatus(record.console, kFree); !s)
             return s;
         RecordCompanion change;
@@ -295,16 +317,43 @@ std::chrono::seconds PlayOperations::remainingTime(const RecordData& record) con
     return remainingTime(record.endTime, m_clock.now());
 }
 
-Result<double> PlayOperations::chargeTimeUp(const RecordData& record)
+Result<double> PlayOperations::chargeTimeUp(const RecordData& seen)
 {
     Result<double> charged = 0.0;
     const Status done = m_db.transaction([&]() -> Status {
-        const Result<QString> type = m_charger.consoleTypeOf(record.console);
-        charged = type ? m_charger.chargeUncharged(record, *type) : Result<double>::failure(type.error());
-        return {}; // commit the portions charged before a failure
+        // What the record says now: a time-up charged before (a rebuild of the screens, a restart
+        // of the program) finds nothing left to charge.
+        const auto current = m_db.getSingle<RecordData>(byId(seen.id));
+        if (!current)
+            return Status::of(current);
+        if (current->timePaused || current->timeUp || current->deleted)
+            return {};
+        charged = chargePending(*current);
+        return Status::of(charged); // all or nothing: a failure leaves every portion pending
     });
     if (!done)
         return Result<double>::failure(done.error());
+    return charged;
+}
+
+Result<double> PlayOperations::chargePending(const RecordData& record)
+{
+    const Result<QList<DateTime>> portions = PlayCharger::unchargedPortions(record);
+    if (!portions)
+        return Result<double>::failure(portions.error());
+    if (portions->isEmpty())
+        return 0.0;
+    const Result<QString> type = m_charger.consoleTypeOf(record.console);
+    if (!type)
+        return Result<double>::failure(type.error());
+    const Result<double> charged = m_charger.chargeUncharged(record, *type);
+    if (!charged)
+        return charged;
+    RecordCompanion done;
+    done.timePurchasedList = QString();
+    done.moneyAdded = true;
+    if (auto updated = m_db.update(done, QStringLiteral("id = ?"), {record.id}); !updated)
+        return Result<double>::failure(updated.error());
     return charged;
 }
 

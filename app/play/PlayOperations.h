@@ -42,8 +42,8 @@ public:
     Status pause(const RecordData& seen, std::optional<DateTime> openedAt = std::nullopt);
     // Restarts a paused record on the free console `console`; refused when it is no longer paused.
     Status resume(const RecordData& seen, const QString& console);
-    // Finishes a record whose time ran out. Charges nothing: that was done at time-up. Refused when
-    // the record is no longer running.
+    // Finishes a record whose time ran out. The time-up charged it; only a time-up charge that
+    // failed is made here. Refused when the record is no longer running.
     Status stop(const RecordData& seen);
 
     // The record `seen` names as it is now, when it is still the running play `seen` shows (refused
@@ -58,22 +58,31 @@ public:
     std::chrono::seconds remainingTime(const RecordData& record) const;
     static std::chrono::seconds remainingTime(DateTime endTime, DateTime now);
 
-    // Charges the uncharged portions of `record` (as its tile last read it) when its countdown
-    // reaches zero, in one transaction. Yields the amount charged. A failure (no such console,
-    // "Invalid double", "User signed out") keeps the portions charged before it; the caller still
-    // shows the time-up alert.
-    Result<double> chargeTimeUp(const RecordData& record);
+    // Charges the uncharged portions of the record `seen` names when its countdown reaches zero,
+    // in one transaction, and marks them charged, so a second time-up of the same play (after a
+    // rebuild or a restart) charges nothing. Yields the amount charged. A failure (no such console,
+    // "Invalid double", "User signed out", a failed write) charges nothing and leaves the portions
+    // pending: the play's Stop or Add Extra Time, or its next time-up, charges them. The caller
+    // still shows the time-up alert.
+    Result<double> chargeTimeUp(const RecordData& seen);
 
     // The price and the charge of one portion (a time-of-day duration).
     Result<double> priceOf(DateTime portion, const QString& consoleType, bool multiplayer, bool micSupport) const;
     Result<double> chargePortion(DateTime portion, const QString& consoleType, bool multiplayer, bool micSupport,
                                  qint64 recordId);
 
+    // The instant a running play really ends, where its record tells it: the end written by start,
+    // resume and additions of bought time carries its real date (an end before the start is an
+    // end time past midnight: the next day). An end written by an addition in end-time mode
+    // carries an early date and only its time of day: none then.
+    static std::optional<DateTime> realEnd(const RecordData& record);
     // The real instant a play ends after `request` adds to it (its stored end counts only by its
     // time of day).
     static DateTime newRealEnd(const RecordData& record, const AddTimeRequest& request, DateTime now);
 
 private:
+    // Inside a transaction: charges what `record` has not paid yet and marks it paid.
+    Result<double> chargePending(const RecordData& record);
     Status setConsoleStatus(const QString& console, const QString& status);
     Result<QString> currentAttendant() const;
     bool consoleListUploaded() const;

@@ -74,8 +74,8 @@ struct ChargeSetup {
     }
 };
 
-// Time-up charging does not mark the record charged (the next Stop does), so charging the same
-// record again repeats exactly the same work: read console, price, update record, update day.
+// Time-up charging marks the record paid; each round marks it unpaid again (untimed), so every
+// charge repeats the same work: read record and console, price, update record, update day, mark.
 void BM_ChargeTimeUp_PlayOperations(benchmark::State& state)
 {
     ChargeSetup setup(int(state.range(0)));
@@ -89,7 +89,13 @@ void BM_ChargeTimeUp_PlayOperations(benchmark::State& state)
     PlayOperations ops(db, prefs, encrypted, clock, account, cloud);
     const RecordData record =
         *db.getSingle<RecordData>(Query::filter(QStringLiteral("id = ?"), {setup.recordId}));
+    RecordCompanion unpaid;
+    unpaid.timePurchasedList = QString();
+    unpaid.moneyAdded = false;
     for (auto _ : state) {
+        state.PauseTiming();
+        (void)db.update(unpaid, QStringLiteral("id = ?"), {setup.recordId});
+        state.ResumeTiming();
         const Result<double> charged = ops.chargeTimeUp(record);
         if (!charged)
             state.SkipWithError(charged.error().toUtf8().constData());

@@ -46,11 +46,12 @@ Books readBooks(const QString& path)
         ++b.dayEntries;
         b.dayTotal = parseDecimal(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)))).value_or(-1);
     });
-    each("SELECT id, time_cost, time_purchased_list FROM record", [&](sqlite3_stmt* st) {
+    each("SELECT id, time_cost, time_purchased FROM record", [&](sqlite3_stmt* st) {
         const qint64 id = sqlite3_column_int64(st, 0);
         const double cost = sqlite3_column_double(st, 1);
         b.costs.insert(id, cost);
-        b.twoPortions.insert(id, sqlite3_column_bytes(st, 2) > 0);
+        // An hour and a half bought: the hour and the added half hour.
+        b.twoPortions.insert(id, DateTime::fromSeconds(sqlite3_column_int64(st, 2)).local().minute == 30);
         b.recordTotal += cost;
         b.chargedRecords += cost > 0 ? 1 : 0;
     });

@@ -243,9 +243,11 @@ private slots:
         const RecordData after = f.record(r.id);
         QCOMPARE(after.timeCost, 30.0);
         QCOMPARE(f.dayTotal(f.clock().now()), QStringLiteral("30.0"));
-        // Time-up leaves the list and the charged flag to the next Stop or addition.
+        // The record says it is paid: a second time-up of the same play (after a rebuild or a
+        // restart) charges nothing.
         QCOMPARE(after.timePurchasedList, QString());
-        QVERIFY(!after.moneyAdded);
+        QVERIFY(after.moneyAdded);
+        QCOMPARE(*f.ops().chargeTimeUp(after), 0.0);
         QVERIFY(f.ops().stop(after));
         QCOMPARE(f.record(r.id).timeCost, 30.0);
         QCOMPARE(f.sales().size(), 1);
@@ -359,17 +361,17 @@ private slots:
     {
         QTest::addColumn<QString>("breakage");
         QTest::addColumn<QString>("error");
-        QTest::addColumn<double>("keptCharge");
-        QTest::newRow("half-hour price not a number") << "price" << "Invalid double" << 11.0;
-        QTest::newRow("console removed") << "console" << "The console PS5 A no longer exists." << 0.0;
-        QTest::newRow("nobody signed in") << "account" << "User signed out" << 0.0;
-        QTest::newRow("day total not a number") << "total" << "Invalid double" << 0.0;
+        QTest::newRow("half-hour price not a number") << "price" << "Invalid double";
+        QTest::newRow("console removed") << "console" << "The console PS5 A no longer exists.";
+        QTest::newRow("nobody signed in") << "account" << "User signed out";
+        QTest::newRow("day total not a number") << "total" << "Invalid double";
     }
+    // A time-up charge that fails charges nothing and leaves every portion pending; once the cause
+    // is mended, the play's Stop charges them, exactly once.
     void failedTimeUpCharge()
     {
         QFETCH(QString, breakage);
         QFETCH(QString, error);
-        QFETCH(double, keptCharge);
         PlayFixture f;
         const RecordData r = f.startPurchase(1, 0);
         QVERIFY(f.ops().addTime(f.record(r.id), purchasedAddition(0, 30)));
@@ -388,12 +390,31 @@ private slots:
             broken.money = QStringLiteral("lots");
             QVERIFY(f.db().insert(broken));
         }
-        const Result<double> charged = f.ops().chargeTimeUp(f.record(r.id));
+        const RecordData before = f.record(r.id);
+        const Result<double> charged = f.ops().chargeTimeUp(before);
         QVERIFY(!charged.ok());
         QCOMPARE(charged.error(), error);
-        QCOMPARE(f.record(r.id).timeCost, keptCharge);
+        QCOMPARE(f.record(r.id), before);
         const QString total = f.dayTotal(f.clock().now());
-        QCOMPARE(total, breakage == u"total" ? QStringLiteral("lots") : keptCharge > 0 ? decimalText(keptCharge) : QString());
+        QCOMPARE(total, breakage == u"total" ? QStringLiteral("lots") : QString());
+        // Stop cannot finish the play while the charge still fails ...
+        QVERIFY(!f.ops().stop(before).ok());
+        QCOMPARE(f.record(r.id), before);
+        // ... and charges it once the cause is mended.
+        if (breakage == u"price") {
+            f.setPrices(Prices {});
+        } else if (breakage == u"console") {
+            f.addConsole(QStringLiteral("PS5 A"), QStringLiteral("PS5"));
+        } else if (breakage == u"account") {
+            f.account().setUid(QStringLiteral("hub-owner-uid"));
+        } else {
+            QVERIFY(f.db().remove(QStringLiteral("financial"), QStringLiteral("money = ?"), {QStringLiteral("lots")}));
+        }
+        QVERIFY(f.ops().stop(before));
+        QCOMPARE(f.record(r.id).timeCost, 29.0);
+        QCOMPARE(f.dayTotal(f.clock().now()), QStringLiteral("29.0"));
+        QVERIFY(!f.ops().stop(before).ok());
+        QCOMPARE(f.dayTotal(f.clock().now()), QStringLiteral("29.0"));
     }
 
     // A pause whose charge fails is undone as a whole: the play runs on with everything still to
@@ -585,6 +606,7 @@ private slots:
         const RecordData deleted = f.startPurchase(1, 0, QStringLiteral("PS5 B"));
         f.clock().advance(minutes(3));
 
+        QVERIFY(f.ops().chargeTimeUp(played));
         QVERIFY(f.ops().stop(played));
         const RecordData stopped = f.record(played.id);
         QVERIFY(stopped.timeUp);
@@ -599,7 +621,7 @@ private slots:
         QCOMPARE(gone.endTime, f.clock().now());
         QVERIFY(!gone.timeUp);
         QCOMPARE(f.consoleStatus(QStringLiteral("PS5 B")), QStringLiteral("Free"));
-        QVERIFY(f.sales().isEmpty()); // neither charges
+        QCOMPARE(f.dayTotal(f.clock().now()), QStringLiteral("11.0")); // the time-up's charge alone
 
         QVERIFY(f.record(played.id).canDeleteRecord);
         f.ops().withdrawDeletePermission(played.id);

@@ -859,7 +859,8 @@ private slots:
         QCOMPARE(page->model()->index(0, PausedTableModel::Remaining).data().toString(), QStringLiteral("00:40:00"));
     }
 
-    // A tile built after its end passed counts down from the time wrapped around the day.
+    // A play whose end passed while no tile counted it (the program was not running) reaches its
+    // time-up as soon as its tile is built, once.
     void endPassedWhileNoTileShowedIt()
     {
         ScreensFixture f;
@@ -867,8 +868,17 @@ private slots:
             f.clock().now() - std::chrono::minutes(65), f.clock().now() - std::chrono::minutes(5));
         QVERIFY(f.db().insert(r).ok());
         QVERIFY(f.waitForTiles(1));
-        QCOMPARE(f.tile(QStringLiteral("PS5 A"))->countdownText(), QStringLiteral("23:55:00"));
-        QCOMPARE(f.alarm().rings, 0);
+        // Its time-up comes at once: ring, charge, alert; a rebuild neither rings nor charges again.
+        QVERIFY(waitForAlerts(f, 1));
+        QCOMPARE(f.alarm().rings, 1);
+        const QString charged = f.dayTotal();
+        QVERIFY(!charged.isEmpty());
+        QVERIFY(f.harness().restart());
+        QVERIFY(f.waitForTiles(1));
+        QTest::qWait(50);
+        QCOMPARE(f.services().timeUp().openAlerts().size(), 1);
+        QCOMPARE(f.alarm().rings, 1);
+        QCOMPARE(f.dayTotal(), charged);
     }
 
     void timeFieldKeepsTheDate()

@@ -164,8 +164,11 @@ void HomeScreen::showRecords(const Result<QList<RecordData>>& rows)
         delete m_flow->takeAt(0);
     for (const RecordData& record : records) {
         // A play whose time-up alert is open (the screens were rebuilt while it waits for an
-        // answer) shows zero; its countdown ends at once without a second alert.
-        const DateTime end = m_services.timeUp().hasOpenAlert(record.id)
+        // answer), or whose real end passed while no tile counted it (the program was not
+        // running), shows zero: its countdown ends at once, and its time-up charges only what the
+        // record has not paid yet.
+        const std::optional<DateTime> realEnd = PlayOperations::realEnd(record);
+        const DateTime end = m_services.timeUp().hasOpenAlert(record.id) || (realEnd && *realEnd <= now)
             ? now
             : now + PlayOperations::remainingTime(record.endTime, now);
         ConsoleTile* tile = m_tiles.take(record.id);

@@ -38,8 +38,12 @@ void TimeUpHandler::handle(const RecordData& record, QWidget* anchor)
     m_alerts.removeAll(nullptr);
     m_alerts.append(alert);
     alert->present();
-    if (!charged)
-        m_services.ctx().showErrorToast(alert, QStringLiteral("The charge failed: ") + charged.error());
+    if (!charged) {
+        // Nothing was charged; Stop or Add Extra Time charges it once the cause is mended.
+        const QString text = QStringLiteral("%1 on %2 was not charged: %3").arg(record.user, record.console, charged.error());
+        m_services.ctx().showErrorToast(alert, text);
+        m_services.ctx().showMessageBar(text);
+    }
     emit alertOpened(alert, charged ? QString() : charged.error());
 }
 
