@@ -113,10 +113,14 @@ CalculatePricingDialog::CalculatePricingDialog(AppContext& ctx, const QString& b
     installAmountFilter(with);
     QPushButton* calculate = addButton(QStringLiteral("calculateButton"), QStringLiteral("Calculate"));
     connect(calculate, &QPushButton::clicked, this, [this, plain, with] {
-        // Nothing is stored while a field is empty or the plain price is zero or not a number.
-        const std::optional<QString> multiplier = ConsoleTypeOperations::calculateMultiplier(plain->text(), with->text());
-        if (!multiplier)
+        // Nothing is stored while a field is empty or the plain price is zero or not a number; the
+        // dialog stays open for another try.
+        const Result<QString> multiplier = ConsoleTypeOperations::calculateMultiplier(plain->text(), with->text());
+        if (!multiplier) {
+            if (!multiplier.error().isEmpty())
+                finish(Outcome::error(multiplier.error()));
             return;
+        }
         emit calculated(*multiplier);
         finish(QDialog::Accepted);
     });

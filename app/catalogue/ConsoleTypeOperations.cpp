@@ -15,6 +15,20 @@ namespace {
 
 const QString kZero = QStringLiteral("0.0");
 
+// A price or multiplier as typed: a finite decimal number, or nothing.
+std::optional<double> amountOf(const QString& text)
+{
+    const std::optional<double> value = parseDecimal(text);
+    if (!value || !std::isfinite(*value))
+        return std::nullopt;
+    return value;
+}
+
+QString notAnAmount(const QString& text)
+{
+    return QLatin1Char('"') + text + QStringLiteral("\" is not a valid amount");
+}
+
 } // namespace
 
 ConsoleTypeOperations::ConsoleTypeOperations(LocalDatabase& db, Preferences& prefs, const Clock& clock)
@@ -71,6 +85,8 @@ Outcome ConsoleTypeOperations::changePrice(const Credentials& credentials, const
     QString value = typed;
     if (value.isEmpty())
         value = multiplier && !change.computedMultiplier.isEmpty() ? change.computedMultiplier : kZero;
+    if (!amountOf(value))
+        return Outcome::error(notAnAmount(value));
     if (auto updated = m_db.updateValues(QStringLiteral("console_type"), {{*column, value}}, QStringLiteral("id = ?"),
                                          {change.typeId});
         !updated)
@@ -93,17 +109,21 @@ Outcome ConsoleTypeOperations::changePriceLabel(const Credentials& credentials, 
     return Outcome::success(QStringLiteral("Changed Label Price"));
 }
 
-std::optional<QString> ConsoleTypeOperations::calculateMultiplier(const QString& plainPrice, const QString& withPrice)
+Result<QString> ConsoleTypeOperations::calculateMultiplier(const QString& plainPrice, const QString& withPrice)
 {
-    if (plainPrice.isEmpty() || withPrice.isEmpty())
-        return std::nullopt;
-    const std::optional<double> plain = parseDecimal(plainPrice);
-    const std::optional<double> with = parseDecimal(withPrice);
-    if (!plain || !with || *plain == 0.0)
-        return std::nullopt;
+    if (plainPrice.trimmed().isEmpty() || withPrice.trimmed().isEmpty())
+        return Result<QString>::failure({});
+    const std::optional<double> plain = amountOf(plainPrice);
+    if (!plain)
+        return Result<QString>::failure(notAnAmount(plainPrice.trimmed()));
+    const std::optional<double> with = amountOf(withPrice);
+    if (!with)
+        return Result<QString>::failure(notAnAmount(withPrice.trimmed()));
+    if (*plain == 0.0)
+        return Result<QString>::failure(QStringLiteral("A multiplier needs a price above zero"));
     const double ratio = *with / *plain;
     if (!std::isfinite(ratio))
-        return std::nullopt;
+        return Result<QString>::failure(QStringLiteral("The multiplier is too large"));
     return QString::number(ratio, 'f', 2);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Outcome.h"
+#include "core/Result.h"
 #include "db/Query.h"
 #include "db/Records.h"
 
@@ -31,13 +32,16 @@ public:
     Outcome addType(const Credentials& credentials, const QString& pinText, const QString& name);
     // Refused while a console names the type.
     Outcome deleteType(const Credentials& credentials, const QString& pinText, qint64 id, const QString& name);
+    // Refused when the value to store is not a finite number (a lone "." passes the amount filter):
+    // every charge on the type would fail on it.
     Outcome changePrice(const Credentials& credentials, const QString& pinText, const PriceChange& change);
     // Renames the heading of position 2..7 and saves the whole list under `priceLabel`.
     Outcome changePriceLabel(const Credentials& credentials, const QString& pinText, int position, const QString& label);
 
-    // The multiplier "with" / "plain" with two decimals ("1.50"); nothing when a field is empty,
-    // the plain price is zero or either text is not a number.
-    static std::optional<QString> calculateMultiplier(const QString& plainPrice, const QString& withPrice);
+    // The multiplier "with" / "plain" with two decimals ("1.50"). A failure with the reason when the
+    // plain price is zero or either text is not a number; a failure with no text (nothing to say,
+    // nothing happens) while a field is empty.
+    static Result<QString> calculateMultiplier(const QString& plainPrice, const QString& withPrice);
 
     // Listed types (not the seed type "Default"), by name.
     static Query listQuery();

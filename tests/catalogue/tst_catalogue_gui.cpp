@@ -115,6 +115,15 @@ void TestCatalogueGui::consoleTypeEditorAddsPricesAndRenamesHeadings()
     QCOMPARE(price->windowTitle(), QStringLiteral("1 Hr Pricing"));
     auto* amount = find<QLineEdit>(price, QStringLiteral("amountField"));
     QCOMPARE(amount->placeholderText(), QStringLiteral("Enter Amount (GH₵)"));
+    // A lone point passes the filter but is no price: refused, and the dialog stays open.
+    typeText(amount, QStringLiteral("."));
+    typeText(find<QLineEdit>(price, QStringLiteral("pinField")), kPin);
+    click(find<QPushButton>(price, QStringLiteral("changePriceButton")));
+    QTRY_VERIFY(toastTexts(host.get()).contains(QStringLiteral("\".\" is not a valid amount")));
+    QVERIFY(price->isVisible());
+    QCOMPARE(cellText(table, 0, 3), QStringLiteral("GH₵ 0.0"));
+    amount->clear();
+    find<QLineEdit>(price, QStringLiteral("pinField"))->clear();
     typeText(amount, QStringLiteral("12.345"));
     QCOMPARE(amount->text(), QStringLiteral("12.34"));
     typeText(find<QLineEdit>(price, QStringLiteral("pinField")), QStringLiteral("0000"));
@@ -140,7 +149,8 @@ void TestCatalogueGui::consoleTypeEditorAddsPricesAndRenamesHeadings()
     typeText(find<QLineEdit>(calc, QStringLiteral("plainPriceField")), QStringLiteral("0"));
     typeText(find<QLineEdit>(calc, QStringLiteral("withPriceField")), QStringLiteral("30"));
     click(find<QPushButton>(calc, QStringLiteral("calculateButton")));
-    QVERIFY(calc->isVisible()); // a zero plain price computes nothing
+    QVERIFY(calc->isVisible()); // a zero plain price computes nothing, and says so
+    QTRY_VERIFY(toastTexts(host.get()).contains(QStringLiteral("A multiplier needs a price above zero")));
     find<QLineEdit>(calc, QStringLiteral("plainPriceField"))->setText(QStringLiteral("20"));
     click(find<QPushButton>(calc, QStringLiteral("calculateButton")));
     QTRY_VERIFY(!visibleWindow<CalculatePricingDialog>());

@@ -70,6 +70,8 @@ private slots:
     void amountFilter();
     void changePriceWritesOneColumn_data();
     void changePriceWritesOneColumn();
+    void changePriceRefusesWhatIsNotANumber_data();
+    void changePriceRefusesWhatIsNotANumber();
     void calculateMultiplier_data();
     void calculateMultiplier();
     void priceLabelIsSavedAndPackageNamesFollowTheAccount();
@@ -279,19 +281,58 @@ void TestCatalogueOperations::changePriceWritesOneColumn()
     QCOMPARE(typeNamed(c.db(), QStringLiteral("PS4")).thirtyMinute, QStringLiteral("9"));
 }
 
+void TestCatalogueOperations::changePriceRefusesWhatIsNotANumber_data()
+{
+    QTest::addColumn<int>("position");
+    QTest::addColumn<QString>("amount");
+    QTest::addColumn<QString>("computed");
+    QTest::addColumn<QString>("refusal");
+    // A lone point passes the amount filter; the other texts cannot be typed, but callers could pass them.
+    QTest::newRow("price, lone point") << 3 << "." << "" << "\".\" is not a valid amount";
+    QTest::newRow("price, point and blanks") << 2 << " . " << "" << "\".\" is not a valid amount";
+    QTest::newRow("multiplier, lone point") << 8 << "." << "1.50" << "\".\" is not a valid amount";
+    QTest::newRow("multiplier, computed point") << 9 << "" << "." << "\".\" is not a valid amount";
+    QTest::newRow("too large to hold") << 4 << "1e999" << "" << "\"1e999\" is not a valid amount";
+    QTest::newRow("letters") << 7 << "inf" << "" << "\"inf\" is not a valid amount";
+}
+
+void TestCatalogueOperations::changePriceRefusesWhatIsNotANumber()
+{
+    QFETCH(int, position);
+    QFETCH(QString, amount);
+    QFETCH(QString, computed);
+    QFETCH(QString, refusal);
+    test::TestContext t;
+    AppContext& c = t.ctx();
+    ConsoleTypeOperations types(c.db(), c.prefs(), c.clock());
+    QVERIFY(types.addType(adminOnly(), kAdminPin, QStringLiteral("PS5")).ok());
+    const ConsoleTypeData before = typeNamed(c.db(), QStringLiteral("PS5"));
+
+    const Outcome outcome = types.changePrice(adminOnly(), kAdminPin,
+                                              PriceChange{before.id, QStringLiteral("Heading"), position, amount, computed});
+    QVERIFY(!outcome.ok());
+    QCOMPARE(outcome.message, refusal);
+    QVERIFY(!outcome.closeDialog);
+    QCOMPARE(typeNamed(c.db(), QStringLiteral("PS5")), before);
+}
+
 void TestCatalogueOperations::calculateMultiplier_data()
 {
     QTest::addColumn<QString>("plain");
     QTest::addColumn<QString>("with");
     QTest::addColumn<QString>("multiplier"); // empty: nothing computed
-    QTest::newRow("20 with 30") << "20" << "30" << "1.50";
-    QTest::newRow("30 with 45") << "30" << "45" << "1.50";
-    QTest::newRow("rounds") << "3" << "10" << "3.33";
-    QTest::newRow("plain empty") << "" << "30" << "";
-    QTest::newRow("with empty") << "20" << "" << "";
-    QTest::newRow("plain zero") << "0" << "30" << "";
-    QTest::newRow("plain point") << "." << "30" << "";
-    QTest::newRow("zero over zero") << "0.0" << "0" << "";
+    QTest::addColumn<QString>("refusal");    // empty: nothing said
+    QTest::newRow("20 with 30") << "20" << "30" << "1.50" << "";
+    QTest::newRow("30 with 45") << "30" << "45" << "1.50" << "";
+    QTest::newRow("rounds") << "3" << "10" << "3.33" << "";
+    QTest::newRow("plain empty") << "" << "30" << "" << "";
+    QTest::newRow("with empty") << "20" << "" << "" << "";
+    QTest::newRow("plain zero") << "0" << "30" << "" << "A multiplier needs a price above zero";
+    QTest::newRow("plain point") << "." << "30" << "" << "\".\" is not a valid amount";
+    QTest::newRow("with point") << "30" << "." << "" << "\".\" is not a valid amount";
+    QTest::newRow("zero over zero") << "0.0" << "0" << "" << "A multiplier needs a price above zero";
+    QTest::newRow("quotient too large") << "0.01" << QString(308, QLatin1Char('9')) << ""
+                                        << "The multiplier is too large";
 }
 
 void TestCatalogueOperations::calculateMultiplier()
@@ -299,7 +340,11 @@ void TestCatalogueOperations::calculateMultiplier()
     QFETCH(QString, plain);
     QFETCH(QString, with);
     QFETCH(QString, multiplier);
-    QCOMPARE(ConsoleTypeOperations::calculateMultiplier(plain, with).value_or(QString()), multiplier);
+    QFETCH(QString, refusal);
+    const Result<QString> result = ConsoleTypeOperations::calculateMultiplier(plain, with);
+    QCOMPARE(result.ok(), !multiplier.isEmpty());
+    QCOMPARE(result.valueOr(QString()), multiplier);
+    QCOMPARE(result.error(), refusal);
 }
 
 void TestCatalogueOperations::priceLabelIsSavedAndPackageNamesFollowTheAccount()
