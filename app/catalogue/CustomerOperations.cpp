@@ -8,7 +8,18 @@
 #include "db/Records.h"
 #include "prefs/Credentials.h"
 
+#include <cmath>
+
 namespace velmo {
+namespace {
+
+// The largest balance, and the largest amount paid or borrowed at once, in either direction. Below
+// it a double still holds every cent exactly; far above anything a lounge sees.
+constexpr double kLargestBalance = 1e12;
+
+bool withinBalanceRange(double value) { return std::isfinite(value) && std::fabs(value) <= kLargestBalance; }
+
+} // namespace
 
 CustomerOperations::CustomerOperations(LocalDatabase& db, const Clock& clock) : m_db(db), m_clock(clock) {}
 
@@ -70,12 +81,16 @@ Outcome CustomerOperations::changeBalance(const Credentials& credentials, const 
     const std::optional<double> amount = parseDecimal(amountTyped);
     if (!amount)
         return Outcome::error(QStringLiteral("Entered a wrong input\nEnter only digits"));
+    if (!withinBalanceRange(*amount))
+        return Outcome::error(QStringLiteral("Entered amount is too large"));
     // A balance that is not a number (edited by hand) is never overwritten with a guess.
     const std::optional<double> balance = parseDecimal(customer->owning);
     if (!balance)
         return Outcome::error(customer->name + QStringLiteral("'s balance ") + customer->owning
                               + QStringLiteral(" is not a number"));
     const double updatedBalance = direction == Balance::Pay ? *balance + *amount : *balance - *amount;
+    if (!withinBalanceRange(updatedBalance))
+        return Outcome::error(QStringLiteral("The new balance of ") + customer->name + QStringLiteral(" would be too large"));
     UserCompanion change;
     change.owning = decimalText(updatedBalance);
     if (auto updated = m_db.update(change, QStringLiteral("id = ?"), {id}); !updated)

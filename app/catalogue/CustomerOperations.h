@@ -25,7 +25,8 @@ public:
     Outcome rename(const Credentials& credentials, const QString& pinText, qint64 id, const QString& newName);
     Outcome remove(const Credentials& credentials, const QString& pinText, qint64 id);
     // Pay raises the balance by the amount, Borrow lowers it; the new balance is written as the
-    // shortest decimal text ("50.0", "-20.0").
+    // shortest decimal text ("50.0", "-20.0"). Amounts and new balances beyond a trillion either way
+    // are refused, so a balance never becomes "Infinity" or loses digits.
     Outcome changeBalance(const Credentials& credentials, const QString& pinText, qint64 id, const QString& amountText,
                           Balance direction);
 

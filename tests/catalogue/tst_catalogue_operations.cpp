@@ -83,6 +83,8 @@ private slots:
     void consolePasswordDialogsNeedALoggedInAttendant();
     void consolePickerFiltersByStatusAndType();
     void customerBalanceUsesShortestDecimalText();
+    void customerBalanceStaysWithinATrillion_data();
+    void customerBalanceStaysWithinATrillion();
     void customerGuardsAndEmptyAmount();
     void customerOwningSortsAsText();
     void searchIsACaseInsensitiveRegularExpression_data();
@@ -593,6 +595,55 @@ void TestCatalogueOperations::customerBalanceUsesShortestDecimalText()
     QVERIFY(borrowed.ok() && borrowed.closeDialog);
     QVERIFY(borrowed.message.isEmpty()); // borrowing raises no toast
     QCOMPARE(player().owning, QStringLiteral("-20.0"));
+}
+
+void TestCatalogueOperations::customerBalanceStaysWithinATrillion_data()
+{
+    QTest::addColumn<QString>("owning");
+    QTest::addColumn<QString>("amount");
+    QTest::addColumn<bool>("pay");
+    QTest::addColumn<QString>("stored"); // the balance afterwards
+    QTest::addColumn<QString>("refusal"); // empty: accepted
+    const QString trillion = QStringLiteral("1000000000000");
+    const QString nines308(308, QLatin1Char('9'));
+    QTest::newRow("pay a trillion") << "00.00" << trillion << true << "1000000000000.0" << "";
+    QTest::newRow("borrow a trillion") << "00.00" << trillion << false << "-1000000000000.0" << "";
+    QTest::newRow("amount above a trillion") << "00.00" << "1000000000001" << true << "00.00"
+                                             << "Entered amount is too large";
+    QTest::newRow("amount near the largest double") << "00.00" << nines308 << true << "00.00"
+                                                    << "Entered amount is too large";
+    QTest::newRow("amount beyond any double") << "00.00" << QString(400, QLatin1Char('9')) << false << "00.00"
+                                              << "Entered a wrong input\nEnter only digits";
+    QTest::newRow("pay past a trillion") << "999999999999.0" << "2" << true << "999999999999.0"
+                                         << "The new balance of Player One would be too large";
+    QTest::newRow("borrow past minus a trillion") << "-999999999999.0" << "2" << false << "-999999999999.0"
+                                                  << "The new balance of Player One would be too large";
+    QTest::newRow("balance edited far out") << "1e308" << "1" << true << "1e308"
+                                            << "The new balance of Player One would be too large";
+}
+
+void TestCatalogueOperations::customerBalanceStaysWithinATrillion()
+{
+    QFETCH(QString, owning);
+    QFETCH(QString, amount);
+    QFETCH(bool, pay);
+    QFETCH(QString, stored);
+    QFETCH(QString, refusal);
+    test::TestContext t;
+    AppContext& c = t.ctx();
+    CustomerOperations ops(c.db(), c.clock());
+    QVERIFY(ops.add(QStringLiteral("Player One")).ok());
+    QVERIFY(c.db().connection()->run(QStringLiteral("UPDATE user SET owning = ? WHERE name = 'Player One'"), {owning}));
+    const qint64 id = rows<UserData>(c.db(), Query::filter(QStringLiteral("name = 'Player One'"))).value(0).id;
+
+    const Outcome outcome = ops.changeBalance(adminOnly(), kAdminPin, id, amount,
+                                              pay ? CustomerOperations::Balance::Pay : CustomerOperations::Balance::Borrow);
+    QCOMPARE(outcome.ok(), refusal.isEmpty());
+    if (!refusal.isEmpty()) {
+        QCOMPARE(outcome.message, refusal);
+        QVERIFY(!outcome.closeDialog);
+    }
+    QCOMPARE(rows<UserData>(c.db(), Query::filter(QStringLiteral("id = ?"), {id})).value(0).owning, stored);
 }
 
 void TestCatalogueOperations::customerGuardsAndEmptyAmount()
