@@ -1,19 +1,65 @@
 #include "Regexp.h"
 
+#include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QString>
 
 #include <sqlite3.h>
+
+#include <optional>
 
 namespace velmo {
 namespace {
 
 constexpr int kCaseSensitive = 1;
 
+// Searches run on the UI thread at every keystroke, so a pattern with runaway backtracking, such as
+// (a+)+$ against a long name, must not freeze the window. Two bounds keep every search short:
+// - each match may take at most kMatchLimit steps of the engine (well under a millisecond);
+// - the matches of one run of a statement may take kStatementBudgetNs together.
+// A pattern that reaches either bound fails the query, as an invalid one does, and lists show no rows.
+constexpr int kMatchLimit = 10'000;
+constexpr int kDepthLimit = 1'000;
+constexpr qint64 kStatementBudgetNs = 50'000'000;
+
+// The limits go in front of the pattern as start-of-pattern settings of the engine (PCRE2); a
+// pattern that brings settings of its own there could lift them again, so such a pattern is refused.
+const QString kLimits = QStringLiteral("(*LIMIT_MATCH=%1)(*LIMIT_DEPTH=%2)").arg(kMatchLimit).arg(kDepthLimit);
+
 QString textArg(sqlite3_value* v)
 {
     const auto* data = static_cast<const char16_t*>(sqlite3_value_text16(v));
     return data ? QString::fromUtf16(data, sqlite3_value_bytes16(v) / 2) : QString();
+}
+
+// One compiled pattern with the time its matches have taken in this run of the statement.
+struct BoundedPattern {
+    QRegularExpression re;
+    qint64 spentNs = 0;
+};
+
+// The pattern compiled with the limits in front, or the reason it cannot be used.
+QString compile(const QString& pattern, int flags, QRegularExpression& re)
+{
+    const QRegularExpression::PatternOptions options = (flags & kCaseSensitive)
+        ? QRegularExpression::NoPatternOption
+        : QRegularExpression::CaseInsensitiveOption;
+    // Checked on its own first, so that the limits in front change nothing about what is valid.
+    const QRegularExpression plain(pattern, options);
+    if (!plain.isValid())
+        return QStringLiteral("Invalid regular expression: %1").arg(plain.errorString());
+    if (pattern.startsWith(QLatin1String("(*")))
+        return QStringLiteral("Invalid regular expression: settings of the search engine are not allowed");
+    re = QRegularExpression(kLimits + pattern, options);
+    if (!re.isValid())
+        return QStringLiteral("Invalid regular expression: %1").arg(re.errorString());
+    return {};
+}
+
+void tooCostly(sqlite3_context* ctx)
+{
+    static const QByteArray message = QByteArrayLiteral("The search pattern is too costly to match; try a simpler one");
+    sqlite3_result_error(ctx, message.constData(), int(message.size()));
 }
 
 void regexpFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv)
@@ -23,28 +69,32 @@ void regexpFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv)
         return;
     }
     const int flags = argc > 2 ? sqlite3_value_int(argv[2]) : 0;
-    // The compiled pattern is kept with the statement for as long as the pattern argument is constant.
-    auto* re = static_cast<QRegularExpression*>(sqlite3_get_auxdata(ctx, 0));
-    if (!re) {
-        re = new QRegularExpression(textArg(argv[0]), (flags & kCaseSensitive)
-                                                          ? QRegularExpression::NoPatternOption
-                                                          : QRegularExpression::CaseInsensitiveOption);
-        if (!re->isValid()) {
-            const QByteArray message = QStringLiteral("Invalid regular expression: %1").arg(re->errorString()).toUtf8();
-            delete re;
+    // The compiled pattern is kept with the statement for as long as the pattern argument is constant;
+    // SQLite drops it when the statement is reset, so the time budget starts again with every run.
+    auto* bounded = static_cast<BoundedPattern*>(sqlite3_get_auxdata(ctx, 0));
+    std::optional<BoundedPattern> once; // for when SQLite does not keep the pattern
+    if (!bounded) {
+        QRegularExpression re;
+        if (const QString problem = compile(textArg(argv[0]), flags, re); !problem.isEmpty()) {
+            const QByteArray message = problem.toUtf8();
             sqlite3_result_error(ctx, message.constData(), int(message.size()));
             return;
         }
-        sqlite3_set_auxdata(ctx, 0, re, [](void* p) { delete static_cast<QRegularExpression*>(p); });
-        re = static_cast<QRegularExpression*>(sqlite3_get_auxdata(ctx, 0));
-        if (!re) { // SQLite may drop auxiliary data at once; fall back to a one-off match
-            QRegularExpression once(textArg(argv[0]), (flags & kCaseSensitive) ? QRegularExpression::NoPatternOption
-                                                                               : QRegularExpression::CaseInsensitiveOption);
-            sqlite3_result_int(ctx, once.match(textArg(argv[1])).hasMatch() ? 1 : 0);
-            return;
-        }
+        sqlite3_set_auxdata(ctx, 0, new BoundedPattern{re}, [](void* p) { delete static_cast<BoundedPattern*>(p); });
+        bounded = static_cast<BoundedPattern*>(sqlite3_get_auxdata(ctx, 0));
+        if (!bounded)
+            bounded = &once.emplace(BoundedPattern{re});
     }
-    sqlite3_result_int(ctx, re->match(textArg(argv[1])).hasMatch() ? 1 : 0);
+    QElapsedTimer timer;
+    timer.start();
+    const QRegularExpressionMatch match = bounded->re.match(textArg(argv[1]));
+    bounded->spentNs += timer.nsecsElapsed();
+    // A match that ran into the engine's limits is not valid, rather than not matching.
+    if (!match.isValid() || bounded->spentNs > kStatementBudgetNs) {
+        tooCostly(ctx);
+        return;
+    }
+    sqlite3_result_int(ctx, match.hasMatch() ? 1 : 0);
 }
 
 } // namespace

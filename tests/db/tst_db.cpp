@@ -5,6 +5,7 @@
 #include "db/Seeding.h"
 
 #include <QCryptographicHash>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -80,6 +81,27 @@ class TestDb : public QObject {
     QTemporaryDir m_dir;
     int m_n = 0;
     QString freshPath() { return m_dir.filePath(QStringLiteral("db%1.sqlite").arg(++m_n)); }
+    QString m_manyNames;
+
+    // A file with 10,000 consoles named like "aaa…a!42": 35 letters a, then a letter that ends every
+    // run of them. Made once for the tests that need it.
+    QString manyNames()
+    {
+        if (!m_manyNames.isEmpty())
+            return m_manyNames;
+        const QString path = freshPath();
+        LocalDatabase db(path);
+        if (!db.open())
+            return {};
+        const auto inserted = db.connection()->run(QStringLiteral(
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 10000) "
+            "INSERT INTO console (name, added_date, status, console_type) "
+            "SELECT printf('%s!%d', ?, i), 1700000000, 'Free', 'Default' FROM n"),
+            {QString(35, QLatin1Char('a'))});
+        if (inserted && *inserted == 10000)
+            m_manyNames = path;
+        return m_manyNames;
+    }
 
 private slots:
     void createStatements()
@@ -330,6 +352,42 @@ private slots:
         QCOMPARE(names(QStringLiteral("(")), QStringList{"error"});
         QCOMPARE(names(QStringLiteral("'; DROP TABLE console; --")), QStringList());
         QCOMPARE(names(QString()).size(), 4);
+    }
+
+    // Searches run at every keystroke on the UI thread: whatever the pattern, a search of 10,000 names
+    // answers quickly; a pattern too costly to match lists nothing, like an invalid one.
+    void regexpWorkIsBounded_data()
+    {
+        QTest::addColumn<QString>("pattern");
+        QTest::addColumn<int>("listed"); // -1: the query fails
+        QTest::newRow("nested plus") << "(a+)+$" << -1;
+        QTest::newRow("overlapping alternatives") << "(a|aa)+$" << -1;
+        QTest::newRow("words to the end") << "^(\\w+\\s?)*$" << -1;
+        // Just below the limit of one match on every name, but far too slow for all of them together.
+        QTest::newRow("many dot-stars") << "(.*a){12}" << -1;
+        QTest::newRow("lifting the limits") << "(*LIMIT_MATCH=10000000)(a+)+$" << -1;
+        QTest::newRow("without the compiler") << "(*NO_JIT)(a+)+$" << -1;
+        QTest::newRow("plain search") << "a!\\d+$" << 10000;
+        QTest::newRow("one name") << "!4242$" << 1;
+    }
+    void regexpWorkIsBounded()
+    {
+        QFETCH(QString, pattern);
+        QFETCH(int, listed);
+        const QString path = manyNames();
+        QVERIFY(!path.isEmpty());
+        LocalDatabase db(path);
+        QCOMPARE(db.get<ConsoleData>(Query::all().limitedTo(1))->size(), 1); // opened, pages cached
+
+        QElapsedTimer clock;
+        clock.start();
+        const auto rows = db.get<ConsoleData>(Query::filter(QStringLiteral("name REGEXP ?"), {pattern}));
+        const qint64 elapsed = clock.elapsed();
+        QCOMPARE(rows.ok() ? int(rows->size()) : -1, listed);
+        if (listed < 0)
+            QVERIFY2(elapsed < 100, qPrintable(QStringLiteral("%1 ms").arg(elapsed)));
+        // The connection is fine afterwards.
+        QCOMPARE(db.get<ConsoleData>(Query::filter(QStringLiteral("name REGEXP ?"), {QStringLiteral("!1$")}))->size(), 1);
     }
 
     void liveQueriesRedeliverAfterCommittedWrites()
