@@ -11,6 +11,11 @@ void applyFirstRunDefaults(Preferences& prefs, EncryptedStore& encrypted)
         const QString key(entry.name);
         if (!entry.firstRunDefault.isValid() || prefs.contains(key))
             continue;
+        // The seed attendant's name belongs with the seed attendant. An attendant with an empty name
+        // leaves no entry under `timer` (the encrypted store keeps no empty text); writing "Timer"
+        // then would stamp that attendant's play records with the wrong name.
+        if (key == pref::timer.name && prefs.get(pref::timerID, qint64(-1)) != -1)
+            continue;
         const QVariant& v = entry.firstRunDefault;
         switch (entry.type) {
         case PrefType::Bool:

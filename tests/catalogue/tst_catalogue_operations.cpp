@@ -78,6 +78,7 @@ private slots:
     void firstAttendantBecomesCurrentAndSecondDoesNot();
     void switchLoginChecksThePasswordAndMovesAllThreePreferences();
     void deletingTheCurrentAttendantFallsBackToTheSeed();
+    void anAttendantWithAnEmptyNameKeepsItAfterARestart();
     void attendantRenameRefusesItsOwnName();
     void consoleAddChangeRenameDeleteAndForceFree();
     void consolePasswordDialogsNeedALoggedInAttendant();
@@ -475,6 +476,20 @@ void TestCatalogueOperations::deletingTheCurrentAttendantFallsBackToTheSeed()
     // The next attendant added becomes current again.
     QVERIFY(ops.add(QStringLiteral("Desk 3"), QStringLiteral("three")).ok());
     QCOMPARE(desk(c).name, QStringLiteral("Desk 3"));
+}
+
+void TestCatalogueOperations::anAttendantWithAnEmptyNameKeepsItAfterARestart()
+{
+    test::TestContext t;
+    AttendantOperations ops(t.ctx().db(), t.ctx().prefs(), t.ctx().encrypted(), t.ctx().clock());
+    QVERIFY(ops.add(QStringLiteral("  "), QStringLiteral("secret")).ok()); // an empty name is not refused
+    const qint64 id = attendant(t.ctx().db(), QString()).id;
+    QCOMPARE(desk(t.ctx()).timerId, id);
+    QCOMPARE(desk(t.ctx()).name, QString());
+    t.ctx().prefs().flush();
+    t.restart();
+    QCOMPARE(desk(t.ctx()).timerId, id);
+    QCOMPARE(desk(t.ctx()).name, QString());
 }
 
 void TestCatalogueOperations::attendantRenameRefusesItsOwnName()

@@ -69,6 +69,31 @@ private slots:
         QCOMPARE(int(prefs.get(pref::randomKeyList)->size()), vectors); // nothing re-encrypted
     }
 
+    // The seed name "Timer" is written only while the seed attendant is current: an attendant with an
+    // empty name leaves no entry under `timer`, and must not be renamed "Timer" at the next start.
+    void currentAttendantNameIsSeededOnlyForTheSeedAttendant_data()
+    {
+        QTest::addColumn<qint64>("timerId"); // -2: missing
+        QTest::addColumn<QString>("name");
+        QTest::newRow("fresh store") << qint64(-2) << QStringLiteral("Timer");
+        QTest::newRow("seed attendant current") << qint64(-1) << QStringLiteral("Timer");
+        QTest::newRow("attendant with an empty name current") << qint64(7) << QString();
+    }
+    void currentAttendantNameIsSeededOnlyForTheSeedAttendant()
+    {
+        QFETCH(qint64, timerId);
+        QFETCH(QString, name);
+        Preferences prefs(path());
+        prefs.load();
+        EncryptedStore enc(prefs);
+        if (timerId != -2)
+            prefs.set(pref::timerID, timerId);
+        applyFirstRunDefaults(prefs, enc);
+        QCOMPARE(prefs.get(pref::timerID), std::optional<qint64>(timerId == -2 ? -1 : timerId));
+        QCOMPARE(enc.getText(QString(pref::timer.name)).value(), name);
+        QCOMPARE(prefs.contains(QString(pref::timer.name)), !name.isEmpty());
+    }
+
     void writesAreVisibleAtOnceAndPersisted()
     {
         Preferences prefs(path());
