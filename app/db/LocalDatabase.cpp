@@ -9,6 +9,8 @@
 #include <QThread>
 #include <QTimer>
 
+#include <algorithm>
+
 #include <sqlite3.h>
 
 namespace velmo {
@@ -24,6 +26,46 @@ Result<int> readUserVersion(sql::Connection& conn)
     if (rows->isEmpty())
         return 0;
     return int(std::get<qint64>(rows->first().first()));
+}
+
+// Every table of the file with its column names (SQLite's own tables left out).
+Result<QHash<QString, QStringList>> tableColumns(sql::Connection& conn)
+{
+    using Columns = QHash<QString, QStringList>;
+    const auto rows = conn.query(QStringLiteral("SELECT m.name, p.name FROM sqlite_master AS m, pragma_table_info(m.name) AS p "
+                                                "WHERE m.type = 'table' AND m.name NOT LIKE 'sqlite\\_%' ESCAPE '\\' "
+                                                "ORDER BY m.name, p.cid;"));
+    if (!rows)
+        return Result<Columns>::failure(rows.error());
+    Columns columns;
+    for (const auto& row : *rows)
+        columns[std::get<QString>(row.at(0))] << std::get<QString>(row.at(1));
+    return columns;
+}
+
+// Why a file of this version cannot be opened without changing it; empty when it can be. Decided
+// before anything is written, so a refused file is left exactly as it was.
+Result<QString> refusalFor(sql::Connection& conn, int version)
+{
+    const QString unchanged = QStringLiteral(" Nothing in it was changed.");
+    if (version > schema::kVersion)
+        return QStringLiteral("it was written by a newer version of the program (database version %1; "
+                              "this version reads up to %2).")
+                   .arg(version)
+                   .arg(schema::kVersion)
+            + unchanged;
+    if (version < 0)
+        return QStringLiteral("its database version %1 is unknown.").arg(version) + unchanged;
+    if (version == 1) {
+        // Version 1 has no upgrade step of its own; its tables may be those of version 2.
+        const auto columns = tableColumns(conn);
+        if (!columns)
+            return Result<QString>::failure(columns.error());
+        if (!schema::versionOneCanBeUpgraded(*columns))
+            return QStringLiteral("its tables (database version 1) are not ones this version can bring up to date.")
+                + unchanged;
+    }
+    return QString();
 }
 
 // Creates or upgrades the schema inside one write transaction that re-reads the version first, so
@@ -45,9 +87,10 @@ Status createOrUpgrade(sql::Connection& conn)
     if (*version == 0) {
         for (const schema::TableDef& t : tables)
             statements << t.createStatement();
-    } else if (*version >= 2 && *version < schema::kVersion) {
-        // An old file receives every later step too, so it ends with all the current columns.
-        for (int v = *version; v < schema::kVersion; ++v)
+    } else if (*version >= 1 && *version < schema::kVersion) {
+        // An old file receives every later step too, so it ends with all the current columns. A file
+        // of version 1 gets here only when its tables are those of version 2.
+        for (int v = std::max(*version, 2); v < schema::kVersion; ++v)
             statements << schema::upgradeStatements(v, tables);
     }
     for (const QString& statement : std::as_const(statements))
@@ -56,7 +99,7 @@ Status createOrUpgrade(sql::Connection& conn)
     if (*version != schema::kVersion)
         if (Status s = conn.exec(QStringLiteral("PRAGMA user_version = %1;").arg(schema::kVersion)); !s)
             return fail(s.error());
-    // Indexes speed up the lists; a file whose columns differ (hand-made, version 1) works without them.
+    // Indexes speed up the lists; a file whose columns differ (changed by hand) works without them.
     for (const QString& index : schema::indexStatements()) {
         (void)conn.exec(QStringLiteral("SAVEPOINT idx;"));
         if (conn.exec(index))
@@ -117,11 +160,11 @@ Status LocalDatabase::openOnce(bool& busy)
     const auto version = readUserVersion(m_conn);
     if (!version)
         return failed(Status::failure(version.error()));
-    if (*version > schema::kVersion)
-        return Status::failure(QStringLiteral("it was written by a newer version of the program (database version %1; "
-                                              "this version reads up to %2). Nothing in it was changed.")
-                                   .arg(*version)
-                                   .arg(schema::kVersion));
+    const auto refusal = refusalFor(m_conn, *version);
+    if (!refusal)
+        return failed(Status::failure(refusal.error()));
+    if (!refusal->isEmpty())
+        return Status::failure(*refusal);
     // WAL with full sync: a committed charge survives a power cut, and readers never block the writer.
     // A 32 MiB page cache keeps a year of play records in memory for the lists that re-run often.
     if (Status s = m_conn.exec(QStringLiteral("PRAGMA journal_mode = WAL; PRAGMA synchronous = FULL; PRAGMA cache_size = -32768;")); !s)

@@ -144,6 +144,26 @@ QString addColumnStatement(const TableDef& table, QStringView column)
         + table.column(column)->definition() + QLatin1Char(';');
 }
 
+UpgradeStep upgradeStep(int fromVersion)
+{
+    switch (fromVersion) {
+    case 2:
+        return {{QStringLiteral("online_user")},
+                {{QStringLiteral("record"), QStringLiteral("bonus")},
+                 {QStringLiteral("record"), QStringLiteral("deleted")},
+                 {QStringLiteral("record"), QStringLiteral("uid")},
+                 {QStringLiteral("record"), QStringLiteral("photo_url")},
+                 {QStringLiteral("console_type"), QStringLiteral("microphone")},
+                 {QStringLiteral("console_type"), QStringLiteral("multiplayer")}}};
+    case 3:
+        return {{}, {{QStringLiteral("timer"), QStringLiteral("password")}}};
+    case 4:
+        return {{}, {{QStringLiteral("record"), QStringLiteral("time_cost")}}};
+    default:
+        return {};
+    }
+}
+
 QStringList upgradeStatements(int fromVersion, const QList<TableDef>& tables)
 {
     auto table = [&](QStringView name) -> const TableDef& {
@@ -152,22 +172,51 @@ QStringList upgradeStatements(int fromVersion, const QList<TableDef>& tables)
                 return t;
         qFatal("Unknown table");
     };
-    switch (fromVersion) {
-    case 2:
-        return {table(u"online_user").createStatement(),
-                addColumnStatement(table(u"record"), u"bonus"),
-                addColumnStatement(table(u"record"), u"deleted"),
-                addColumnStatement(table(u"record"), u"uid"),
-                addColumnStatement(table(u"record"), u"photo_url"),
-                addColumnStatement(table(u"console_type"), u"microphone"),
-                addColumnStatement(table(u"console_type"), u"multiplayer")};
-    case 3:
-        return {addColumnStatement(table(u"timer"), u"password")};
-    case 4:
-        return {addColumnStatement(table(u"record"), u"time_cost")};
-    default:
-        return {};
+    const UpgradeStep step = upgradeStep(fromVersion);
+    QStringList statements;
+    for (const QString& created : step.tables)
+        statements << table(created).createStatement();
+    for (const auto& [tableName, column] : step.columns)
+        statements << addColumnStatement(table(tableName), column);
+    return statements;
+}
+
+QHash<QString, QStringList> columnsAtVersion(int version)
+{
+    QHash<QString, QStringList> columns;
+    for (const TableDef& t : buildTables(0)) {
+        QStringList names;
+        for (const ColumnDef& c : t.columns)
+            names << c.name;
+        columns.insert(t.name, names);
     }
+    for (int v = version; v < kVersion; ++v) {
+        const UpgradeStep step = upgradeStep(v);
+        for (const QString& created : step.tables)
+            columns.remove(created);
+        for (const auto& [tableName, column] : step.columns)
+            columns[tableName].removeAll(column);
+    }
+    return columns;
+}
+
+bool versionOneCanBeUpgraded(const QHash<QString, QStringList>& fileColumns)
+{
+    auto sameColumns = [](QStringList a, QStringList b) {
+        a.sort();
+        b.sort();
+        return a == b;
+    };
+    QHash<QString, QStringList> expected = columnsAtVersion(2);
+    // The version-2 step creates `online_user` only if it is missing, so one already there must have
+    // the form the program reads.
+    const QString onlineUser = QStringLiteral("online_user");
+    if (fileColumns.contains(onlineUser))
+        expected.insert(onlineUser, columnsAtVersion(kVersion).value(onlineUser));
+    for (auto it = expected.cbegin(); it != expected.cend(); ++it)
+        if (!fileColumns.contains(it.key()) || !sameColumns(fileColumns.value(it.key()), it.value()))
+            return false;
+    return true;
 }
 
 QStringList indexStatements()

@@ -1,7 +1,11 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QString>
+#include <QStringList>
+
+#include <utility>
 
 namespace velmo::schema {
 
@@ -39,8 +43,26 @@ QString textLiteral(const QString& text);
 QString quoteIdentifier(const QString& name);
 QString addColumnStatement(const TableDef& table, QStringView column);
 
+// What one upgrade step adds, by the version it starts from: whole tables, then columns (table,
+// column), each in the order they are added. Nothing for versions without a step (1, 5 and above).
+struct UpgradeStep {
+    QStringList tables;
+    QList<std::pair<QString, QString>> columns;
+};
+UpgradeStep upgradeStep(int fromVersion);
+
 // Statements of one upgrade step, by the version found in the file (none for 1, 5 and above).
 QStringList upgradeStatements(int fromVersion, const QList<TableDef>& tables);
+
+// The column names of every table at a schema version from 2 to 5: the current tables without what
+// the later upgrade steps add. Tables that did not exist yet are left out.
+QHash<QString, QStringList> columnsAtVersion(int version);
+
+// Whether a file of version 1, whose tables and their columns are given, can be upgraded as if it
+// were of version 2: every table of version 2 is there with exactly its columns of version 2, and a
+// table `online_user`, which the version-2 step would create, is missing or has its current form.
+// Other tables do not matter.
+bool versionOneCanBeUpgraded(const QHash<QString, QStringList>& fileColumns);
 
 // Indexes for the columns that the lists filter and sort on; they do not change the tables.
 QStringList indexStatements();

@@ -152,6 +152,8 @@ private slots:
     void upgrades_data()
     {
         QTest::addColumn<int>("from");
+        // Version 1 has no step of its own: a file whose tables are those of version 2 is upgraded as one.
+        QTest::newRow("from 1") << 1;
         QTest::newRow("from 2") << 2;
         QTest::newRow("from 3") << 3;
         QTest::newRow("from 4") << 4;
@@ -161,6 +163,8 @@ private slots:
         QFETCH(int, from);
         const QString path = freshPath();
         rawExec(path, QString::fromLatin1(kVersion2));
+        if (from == 1)
+            rawExec(path, QStringLiteral("PRAGMA user_version = 1;"));
         if (from >= 3)
             rawExec(path, QString::fromLatin1(kTo3));
         if (from >= 4)
@@ -201,18 +205,35 @@ private slots:
 
     void unusableFilesAreLeftAlone_data()
     {
-        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QByteArray>("content"); // written as it is when not empty
+        QTest::addColumn<QString>("sql");        // else run on a new file
         QTest::addColumn<QString>("reason");
-        QTest::newRow("not a database") << QByteArray("this is a text file, not a database\n") << "not a database";
-        QTest::newRow("newer version") << QByteArray() << "newer version";
+        const QString version2 = QString::fromLatin1(kVersion2);
+        const QString asVersion1 = QStringLiteral("PRAGMA user_version = 1;");
+        QTest::newRow("not a database") << QByteArray("this is a text file, not a database\n") << QString() << "not a database";
+        QTest::newRow("newer version") << QByteArray() << "CREATE TABLE console (id INTEGER); PRAGMA user_version = 6;"
+                                       << "newer version";
+        QTest::newRow("unknown version") << QByteArray() << "CREATE TABLE console (id INTEGER); PRAGMA user_version = -3;"
+                                         << "version -3 is unknown";
+        QTest::newRow("version 1, other tables") << QByteArray() << "CREATE TABLE console (id INTEGER); PRAGMA user_version = 1;"
+                                                 << "database version 1";
+        QTest::newRow("version 1, a table missing") << QByteArray() << version2 + QStringLiteral("DROP TABLE financial;") + asVersion1
+                                                    << "database version 1";
+        QTest::newRow("version 1, a column missing")
+            << QByteArray() << version2 + QStringLiteral("ALTER TABLE user DROP COLUMN play_time;") + asVersion1
+            << "database version 1";
+        // The version-2 step would add these columns a second time.
+        QTest::newRow("version 1 with the columns of version 3")
+            << QByteArray() << version2 + QString::fromLatin1(kTo3) + asVersion1 << "database version 1";
     }
     void unusableFilesAreLeftAlone()
     {
         QFETCH(QByteArray, content);
+        QFETCH(QString, sql);
         QFETCH(QString, reason);
         const QString path = freshPath();
         if (content.isEmpty()) {
-            rawExec(path, QStringLiteral("CREATE TABLE console (id INTEGER); PRAGMA user_version = 6;"));
+            rawExec(path, sql);
         } else {
             QFile f(path);
             QVERIFY(f.open(QIODevice::WriteOnly));
