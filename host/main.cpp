@@ -4,13 +4,19 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QMessageBox>
 #include <QTimer>
+
+#include <cstdlib>
 
 namespace {
 
 // Quits once the window has been painted: measures how long the program takes to show itself.
 // Watches every widget of the window, since the window itself may be wholly covered by its pages
-// and never get a paint event of its own; the quit runs after the whole first frame is drawn.
+// and never get a paint event of its own; the quit runs after the whole first frame is drawn. A
+// message box in front is answered as soon as it shows: a start that fails shows one instead of
+// the window, and a measured run over a broken set-up must end (with the failure's exit code)
+// rather than wait for a click.
 class FirstPaintExit : public QObject {
 public:
     explicit FirstPaintExit(QWidget* window) : QObject(window), m_window(window) {}
@@ -18,10 +24,14 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (!m_seen && event->type() == QEvent::Paint && watched->isWidgetType() &&
-            static_cast<QWidget*>(watched)->window() == m_window) {
-            m_seen = true;
-            QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+        if (event->type() == QEvent::Paint && watched->isWidgetType()) {
+            QWidget* window = static_cast<QWidget*>(watched)->window();
+            if (auto* box = qobject_cast<QMessageBox*>(window)) {
+                QTimer::singleShot(0, box, &QDialog::reject);
+            } else if (!m_seen && window == m_window) {
+                m_seen = true;
+                QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+            }
         }
         return QObject::eventFilter(watched, event);
     }
@@ -45,8 +55,9 @@ int main(int argc, char* argv[])
 
     QCommandLineParser parser;
     parser.addHelpOption();
-    const QCommandLineOption exitAfterPaint(QStringLiteral("exit-after-first-paint"),
-                                            QStringLiteral("Quit as soon as the window has been painted once."));
+    const QCommandLineOption exitAfterPaint(
+        QStringLiteral("exit-after-first-paint"),
+        QStringLiteral("Quit as soon as the window has been painted once; answer a message box at once."));
     parser.addOption(exitAfterPaint);
     parser.process(app);
 
@@ -56,6 +67,9 @@ int main(int argc, char* argv[])
     // The window's frame is set before the first page goes in, so the page does not resize it.
     const QRect frame = window.geometry();
     auto context = velmo::runEntry(window, {}, &fonts);
+    // A start-up that failed has told the user why; an empty window must not be left running.
+    if (!context)
+        return EXIT_FAILURE;
     window.setGeometry(frame);
     window.show();
     const int rc = QApplication::exec();

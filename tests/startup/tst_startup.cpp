@@ -3,10 +3,14 @@
 #include "db/Records.h"
 #include "prefs/EncryptedStore.h"
 #include "prefs/Preferences.h"
+#include "startup/Entry.h"
 #include "support/TestContext.h"
 
 #include <QDialog>
 #include <QFile>
+#include <QMessageBox>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
 
@@ -89,6 +93,69 @@ private slots:
         QVERIFY(notices.first().contains(QStringLiteral("could not be read")));
         QVERIFY(t.ctx().takeNotices().isEmpty());
         QCOMPARE(t.ctx().prefs().get(pref::darkModeEnable), std::optional<bool>(true)); // defaults again
+    }
+
+    // Without a data folder nothing can start: the reason is shown, and no program is handed back.
+    void startWithoutADataFolderFails()
+    {
+        QTemporaryDir dir;
+        const QString notAFolder = dir.filePath(QStringLiteral("data"));
+        QFile file(notAFolder);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        const QByteArray savedDataHome = qgetenv("XDG_DATA_HOME");
+        qputenv("XDG_DATA_HOME", QFile::encodeName(notAFolder));
+
+        MainAppWindow window;
+        QString shown;
+        QTimer answer;
+        connect(&answer, &QTimer::timeout, &window, [&] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                shown = box->text();
+                box->reject();
+            }
+        });
+        answer.start(20);
+        const std::unique_ptr<Assembly> app = runEntry(window, {});
+        answer.stop();
+        qputenv("XDG_DATA_HOME", savedDataHome);
+        QVERIFY(!app);
+        QCOMPARE(shown, QStringLiteral("Unable to get application support directory"));
+        QVERIFY(!window.centralWidget());
+    }
+
+    // The program itself ends with a failure code instead of leaving an empty window running.
+    void theProgramExitsWithAFailureWhenItCannotStart_data()
+    {
+        QTest::addColumn<bool>("dataFolder");
+        QTest::addColumn<bool>("fails");
+        QTest::newRow("a file where the data folder belongs") << false << true;
+        QTest::newRow("a usable data folder") << true << false;
+    }
+    void theProgramExitsWithAFailureWhenItCannotStart()
+    {
+        QFETCH(bool, dataFolder);
+        QFETCH(bool, fails);
+        QTemporaryDir dir;
+        const QString data = dir.filePath(QStringLiteral("data"));
+        if (dataFolder) {
+            QVERIFY(QDir().mkpath(data));
+        } else {
+            QFile file(data);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+        QProcess program;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("XDG_DATA_HOME"), data);
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.filePath(QStringLiteral("config")));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        program.setProcessEnvironment(env);
+        // It quits once it has shown itself, its window or the message of a failed start.
+        program.start(QStringLiteral(VELMO_CORE_PROGRAM), {QStringLiteral("--exit-after-first-paint")});
+        // Well within the test's own time limit, so that a program that hangs is ended with the test.
+        QVERIFY2(program.waitForFinished(30000), qPrintable(program.errorString()));
+        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(program.exitCode() != 0, fails);
     }
 
     void closingTheWindowEndsTheProgramWithADialogOpen()
