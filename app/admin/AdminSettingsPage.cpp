@@ -53,6 +53,7 @@ AdminSettingsPage::AdminSettingsPage(AppContext& ctx, const AccountProvider* acc
     auto* rows = new QVBoxLayout(column);
     auto* heading = new QLabel(QStringLiteral("Admin"), column);
     heading->setObjectName(QStringLiteral("adminHeading"));
+    heading->setTextFormat(Qt::PlainText);
     QFont big = heading->font();
     big.setBold(true);
     big.setPointSizeF(big.pointSizeF() * 1.6);

@@ -19,6 +19,7 @@ DeletedRecordsDialog::DeletedRecordsDialog(AppContext& ctx, QWidget* parent) : Q
     resize(1000, 560);
     auto* column = new QVBoxLayout(this);
     auto* title = new QLabel(QStringLiteral("Deleted Records"), this);
+    title->setTextFormat(Qt::PlainText);
     QFont bold = title->font();
     bold.setBold(true);
     title->setFont(bold);

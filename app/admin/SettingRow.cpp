@@ -14,11 +14,13 @@ SettingRow::SettingRow(const QString& title, const QString& description, const Q
     auto* texts = new QVBoxLayout;
     auto* titleLabel = new QLabel(title, this);
     titleLabel->setObjectName(QStringLiteral("settingTitle"));
+    titleLabel->setTextFormat(Qt::PlainText);
     QFont bold = titleLabel->font();
     bold.setBold(true);
     titleLabel->setFont(bold);
     auto* descriptionLabel = new QLabel(description, this);
     descriptionLabel->setObjectName(QStringLiteral("settingDescription"));
+    descriptionLabel->setTextFormat(Qt::PlainText);
     descriptionLabel->setWordWrap(true);
     texts->addWidget(titleLabel);
     texts->addWidget(descriptionLabel);

@@ -27,6 +27,7 @@ CustomersPage::CustomersPage(AppContext& ctx, QWidget* parent) : ShellPage(ctx, 
 
     m_caption = new QLabel(this);
     m_caption->setObjectName(QStringLiteral("tabCaption"));
+    m_caption->setTextFormat(Qt::PlainText);
     m_toggle = new QCheckBox(this);
     m_toggle->setObjectName(QStringLiteral("tabToggle"));
     m_toggle->setAccessibleName(QStringLiteral("Local Users"));

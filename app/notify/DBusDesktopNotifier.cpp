@@ -13,6 +13,26 @@ const QString kService = QStringLiteral("org.freedesktop.Notifications");
 const QString kPath = QStringLiteral("/org/freedesktop/Notifications");
 // A notification daemon answers in milliseconds; a hung one must not keep the caller waiting long.
 constexpr int kCallTimeoutMs = 5000;
+
+// Notification daemons read the body as simple markup, and the names in it come from the cloud:
+// the three characters that start markup or an entity are sent as entities, so a name always
+// shows as written and never as formatting or a link.
+QString escapeMarkup(const QString& text)
+{
+    QString escaped;
+    escaped.reserve(text.size());
+    for (const QChar c : text) {
+        if (c == QLatin1Char('&'))
+            escaped += QStringLiteral("&amp;");
+        else if (c == QLatin1Char('<'))
+            escaped += QStringLiteral("&lt;");
+        else if (c == QLatin1Char('>'))
+            escaped += QStringLiteral("&gt;");
+        else
+            escaped += c;
+    }
+    return escaped;
+}
 } // namespace
 
 DBusDesktopNotifier::DBusDesktopNotifier(QString appName, QObject* parent)
@@ -47,7 +67,7 @@ void DBusDesktopNotifier::notify(const DesktopNotification& notification, QObjec
     hints.insert(QStringLiteral("desktop-entry"), QStringLiteral("velmo-core"));
     hints.insert(QStringLiteral("suppress-sound"), notification.silent);
     hints.insert(QStringLiteral("x-velmo-id"), notification.id);
-    call << m_appName << uint(0) << QStringLiteral("velmo-core") << notification.title << body
+    call << m_appName << uint(0) << QStringLiteral("velmo-core") << notification.title << escapeMarkup(body)
          << notification.actions << hints << int(-1);
 
     auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, kCallTimeoutMs), owner);

@@ -17,6 +17,7 @@ PlaceholderPage::PlaceholderPage(AppContext& ctx, int navIndex, const QString& t
 
     auto* heading = new QLabel(title, this);
     heading->setObjectName(QStringLiteral("pageTitle"));
+    heading->setTextFormat(Qt::PlainText);
     heading->setProperty("role", QStringLiteral("title"));
     heading->setAccessibleName(title);
     contentLayout()->addWidget(heading);
@@ -33,6 +34,7 @@ PlaceholderPage::PlaceholderPage(AppContext& ctx, int navIndex, const QString& t
     const QString message = QStringLiteral("This page is not built yet.");
     auto* text = new QLabel(message, card);
     text->setObjectName(QStringLiteral("placeholderText"));
+    text->setTextFormat(Qt::PlainText);
     text->setProperty("role", QStringLiteral("subtitle"));
     text->setAlignment(Qt::AlignCenter);
     text->setAccessibleName(message);

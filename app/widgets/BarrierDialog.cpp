@@ -25,6 +25,8 @@ BarrierDialog::BarrierDialog(QWidget* parent, const QString& title, bool dismiss
     m_card->setMinimumWidth(380);
     m_card->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     m_title->setObjectName(QStringLiteral("dialogTitle"));
+    // Titles carry names ("Delete " + name): shown as written, never as markup.
+    m_title->setTextFormat(Qt::PlainText);
     m_title->setProperty("role", QStringLiteral("dialogTitle"));
     m_title->setAccessibleName(title);
     m_title->setHidden(title.isEmpty());

@@ -12,6 +12,7 @@ LabelledCheckBox::LabelledCheckBox(const QString& objectName, const QString& tex
     setObjectName(objectName + QStringLiteral("Row"));
     m_box->setObjectName(objectName);
     m_box->setAccessibleName(text);
+    m_label->setTextFormat(Qt::PlainText);
     m_label->setBuddy(m_box);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);

@@ -21,6 +21,7 @@ ListDialog::ListDialog(const QString& title, const QString& addText, const QStri
     auto* titleRow = new QHBoxLayout;
     auto* heading = new QLabel(title, this);
     heading->setObjectName(QStringLiteral("dialogTitle"));
+    heading->setTextFormat(Qt::PlainText);
     heading->setProperty("role", QStringLiteral("dialogTitle"));
     heading->setAccessibleName(title);
     m_add->setObjectName(QStringLiteral("addButton"));

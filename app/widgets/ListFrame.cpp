@@ -35,6 +35,7 @@ ListFrame::ListFrame(const QStringList& headings, const QString& emptyText, QWid
     setHeadings(headings);
 
     m_empty->setObjectName(QStringLiteral("emptyText"));
+    m_empty->setTextFormat(Qt::PlainText);
     m_empty->setAlignment(Qt::AlignCenter);
     addWidget(m_loading);
     addWidget(m_table);

@@ -25,6 +25,7 @@ LiveTableView::LiveTableView(QAbstractItemModel* model, const QString& emptyText
     busyLayout->addWidget(busy, 0, Qt::AlignCenter);
 
     m_empty->setObjectName(QStringLiteral("emptyLabel"));
+    m_empty->setTextFormat(Qt::PlainText);
     m_empty->setAlignment(Qt::AlignCenter);
     m_empty->setAccessibleName(emptyText);
 

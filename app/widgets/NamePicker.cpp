@@ -26,6 +26,7 @@ NamePicker::NamePicker(Loader loader, const QString& hint, const QString& emptyT
     m_combo->setPlaceholderText(hint);
     m_combo->setAccessibleName(hint);
     m_empty->setObjectName(QStringLiteral("pickerEmptyText"));
+    m_empty->setTextFormat(Qt::PlainText);
     addWidget(m_loading);
     addWidget(m_combo);
     addWidget(m_empty);

@@ -2,17 +2,23 @@
 // attendants, consoles and customers.
 
 #include "admin/AdminSettingsPage.h"
+#include "admin/DeletedRecordsDialog.h"
 #include "catalogue/AttendantDialogs.h"
 #include "catalogue/AttendantListDialog.h"
+#include "catalogue/AttendantOperations.h"
 #include "catalogue/ConsoleDialogs.h"
+#include "catalogue/ConsoleOperations.h"
 #include "catalogue/ConsolePicker.h"
 #include "catalogue/ConsoleTypeDialogs.h"
 #include "catalogue/ConsoleTypeListDialog.h"
+#include "catalogue/ConsoleTypeOperations.h"
 #include "catalogue/ConsolesPage.h"
 #include "catalogue/CustomerDialogs.h"
 #include "catalogue/CustomerList.h"
+#include "catalogue/CustomerOperations.h"
 #include "catalogue/CustomersPage.h"
 #include "db/LocalDatabase.h"
+#include "prefs/Credentials.h"
 #include "prefs/PasswordEncoding.h"
 #include "prefs/Preferences.h"
 #include "shell/Navigator.h"
@@ -57,6 +63,16 @@ std::unique_ptr<QWidget> hostWindow()
     return host;
 }
 
+// Labels under `root` that would read their text as markup, as "objectName: text".
+QStringList markupLabels(QWidget* root)
+{
+    QStringList found;
+    for (QLabel* label : root->findChildren<QLabel*>())
+        if (!label->text().isEmpty() && label->textFormat() != Qt::PlainText)
+            found << label->objectName() + QStringLiteral(": ") + label->text();
+    return found;
+}
+
 } // namespace
 
 class TestCatalogueGui : public QObject {
@@ -70,6 +86,7 @@ private slots:
     void consolesPageAddsSearchesAndRetypes();
     void customersPageKeepsBalancesSortsAndSwitchesTabs();
     void pagesOpenFromTheSidePanel();
+    void namesShowAsWrittenNotAsMarkup();
 };
 
 void TestCatalogueGui::cleanup()
@@ -428,6 +445,55 @@ void TestCatalogueGui::pagesOpenFromTheSidePanel()
     // No admin PIN yet: the admin settings page opens without the gate.
     selectEntry(app.ctx(), nav::adminSettings);
     QTRY_VERIFY(qobject_cast<AdminSettingsPage*>(app.navigator().currentPage()));
+}
+
+void TestCatalogueGui::namesShowAsWrittenNotAsMarkup()
+{
+    TestContext t;
+    AppContext& c = t.ctx();
+    // Names will come from the cloud too: markup in them must show as typed, never as formatting or a link.
+    const QString name = QStringLiteral("<b>Ama</b> &amp; <a href=\"http://x\">Co</a>");
+    QVERIFY(AttendantOperations(c.db(), c.prefs(), c.encrypted(), c.clock()).add(name, QStringLiteral("pw")).ok());
+    QVERIFY(CustomerOperations(c.db(), c.clock()).add(name).ok());
+    QVERIFY(ConsoleOperations(c.db(), c.clock()).add(name, {}).ok());
+    const QString pin = encodePassword(kPin);
+    QVERIFY(ConsoleTypeOperations(c.db(), c.prefs(), c.clock()).addType(Credentials(pin, std::nullopt), kPin, name).ok());
+
+    {
+        AppHarness app(t);
+        for (const int entry : {nav::users, nav::consoles, nav::settings, nav::booked, nav::adminSettings}) {
+            selectEntry(app.ctx(), entry);
+            waitForTransitions(app.navigator());
+            QTRY_COMPARE(stackOf(app.ctx()).last(), QString(navEntry(entry)->route));
+            QCOMPARE(markupLabels(app.navigator().currentPage()), QStringList());
+        }
+    }
+
+    auto host = hostWindow();
+    TimerData attendant;
+    attendant.id = 1;
+    attendant.name = name;
+    const QList<QDialog*> titledWithTheName = {
+        new ChangeCustomerDialog(c, 1, name, host.get()),
+        new DeleteCustomerDialog(c, 1, name, host.get()),
+        new ChangeAttendantDialog(c, 1, name, host.get()),
+        new SwitchAttendantLoginDialog(c, attendant, host.get()),
+        new ChangeConsoleNameDialog(c, 1, name, host.get()),
+    };
+    for (QDialog* dialog : titledWithTheName) {
+        dialog->open();
+        QVERIFY(find<QLabel>(dialog, QStringLiteral("dialogTitle"))->text().contains(name));
+        QCOMPARE(markupLabels(dialog), QStringList());
+        delete dialog;
+    }
+    const QList<QDialog*> lists = {new AttendantListDialog(c, host.get()), new ConsoleTypeListDialog(c, nullptr, host.get()),
+                                   new DeletedRecordsDialog(c, host.get()), new ForceFreeConsoleDialog(c, host.get())};
+    for (QDialog* dialog : lists) {
+        dialog->open();
+        QTest::qWait(50); // rows and empty texts come with the first result
+        QCOMPARE(markupLabels(dialog), QStringList());
+        delete dialog;
+    }
 }
 
 QTEST_MAIN(TestCatalogueGui)

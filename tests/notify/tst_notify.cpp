@@ -66,6 +66,8 @@ private slots:
     void messageBarBeforeRootIsDropped();
     void messageBarShowsAndDismisses();
     void notificationReachesTheDesktop();
+    void notificationBodyCarriesNoMarkup_data();
+    void notificationBodyCarriesNoMarkup();
     void notificationWithoutServiceFails();
 };
 
@@ -275,6 +277,36 @@ void TestNotify::notificationReachesTheDesktop()
     QVERIFY(!QUuid::fromString(id2).isNull());
     QVERIFY(id1 != id2);
     QCOMPARE(service.calls[1].summary, QStringLiteral("New Online User"));
+}
+
+void TestNotify::notificationBodyCarriesNoMarkup_data()
+{
+    QTest::addColumn<QString>("body");
+    QTest::addColumn<QString>("sent");
+    QTest::newRow("plain") << "Ama just booked PS5 - 1" << "Ama just booked PS5 - 1";
+    QTest::newRow("bold name") << "<b>Ama</b> just joined your hub" << "&lt;b&gt;Ama&lt;/b&gt; just joined your hub";
+    QTest::newRow("link") << "<a href=\"http://x\">Yaw</a> just booked PS5"
+                          << "&lt;a href=\"http://x\"&gt;Yaw&lt;/a&gt; just booked PS5";
+    QTest::newRow("ampersand and entity") << "Kofi & Ama &amp; co just joined your hub"
+                                          << "Kofi &amp; Ama &amp;amp; co just joined your hub";
+}
+
+void TestNotify::notificationBodyCarriesNoMarkup()
+{
+    if (!onPrivateBus())
+        QSKIP("needs a private session bus: run through tests/support/run-isolated.sh");
+    QFETCH(QString, body);
+    QFETCH(QString, sent);
+    FakeNotificationService service;
+    QVERIFY2(service.start(), qPrintable(service.error()));
+    TestContext tc;
+    std::optional<Status> answer;
+    tc.ctx().notifyDesktop(QStringLiteral("<i>New</i> Online User"), body, nullptr, [&](Status s) { answer = s; });
+    QTRY_VERIFY(answer.has_value());
+    QVERIFY2(answer->ok(), qPrintable(answer->error()));
+    QCOMPARE(service.calls.size(), 1);
+    QCOMPARE(service.calls[0].body, sent);
+    QCOMPARE(service.calls[0].summary, QStringLiteral("<i>New</i> Online User")); // the title is plain text already
 }
 
 void TestNotify::notificationWithoutServiceFails()

@@ -180,6 +180,7 @@ private slots:
         TimeUpAlert* alert = waitForAlerts(f, 1);
         QVERIFY(alert);
         QCOMPARE(label(alert, QStringLiteral("timeUpText")), QStringLiteral("Guest on PS5 A, time is up"));
+        QCOMPARE(find<QLabel>(alert, QStringLiteral("timeUpText"))->textFormat(), Qt::PlainText); // names as written
         QCOMPARE(f.alarm().rings, 1);
         QCOMPARE(f.dayTotal(), QStringLiteral("11.0"));
 

@@ -12,6 +12,7 @@ ConfirmDialog::ConfirmDialog(const QString& title, const QString& text, const QS
     setAttribute(Qt::WA_DeleteOnClose);
     auto* label = new QLabel(text, card());
     label->setObjectName(QStringLiteral("confirmText"));
+    label->setTextFormat(Qt::PlainText);
     label->setAccessibleName(text);
     body()->addWidget(label);
     QPushButton* yes = addButton(QStringLiteral("confirmButton"), confirmText, true);

@@ -21,6 +21,7 @@ TimeUpAlert::TimeUpAlert(PlayScreens& services, const RecordData& record, QWidge
     auto* text = new QLabel(message(record), card());
     text->setTextFormat(Qt::PlainText);
     text->setObjectName(QStringLiteral("timeUpText"));
+    text->setTextFormat(Qt::PlainText); // names come from customers: shown as written
     text->setAccessibleName(text->text());
     text->setWordWrap(true);
     body()->addWidget(text);
