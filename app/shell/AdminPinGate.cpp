@@ -19,7 +19,8 @@ const QString kTitle = QStringLiteral("Admin Password Required");
 }
 
 AdminPinGate::AdminPinGate(AppContext& ctx, QString targetRoute, QWidget* parent)
-    : QDialog(parent), m_ctx(ctx), m_target(std::move(targetRoute)), m_label(new QLabel(this)),
+    : QDialog(parent), m_ctx(ctx), m_target(std::move(targetRoute)),
+      m_credentials(Credentials::read(ctx.prefs())), m_label(new QLabel(this)),
       m_field(new QLineEdit(this)), m_open(new QPushButton(QStringLiteral("Open"), this)),
       m_close(new QPushButton(QStringLiteral("Close"), this))
 {
@@ -28,13 +29,14 @@ AdminPinGate::AdminPinGate(AppContext& ctx, QString targetRoute, QWidget* parent
     setAccessibleName(kTitle);
     setMinimumWidth(420);
     const Theme theme = Theme::fromPreferences(ctx.prefs());
-    const bool pinSet = ctx.prefs().get(pref::adminPin).has_value();
+    const bool pinSet = m_credentials.hasAdminPin();
 
     auto* icon = new QLabel(this);
     icon->setObjectName(QStringLiteral("gateIcon"));
     icon->setPixmap(icons::pixmap(u"lock", theme.primary(), 26, devicePixelRatioF()));
     auto* title = new QLabel(kTitle, this);
     title->setObjectName(QStringLiteral("gateTitle"));
+    title->setTextFormat(Qt::PlainText);
     title->setProperty("role", QStringLiteral("dialogTitle"));
     title->setAccessibleName(kTitle);
     auto* titleRow = new QHBoxLayout;
@@ -45,6 +47,7 @@ AdminPinGate::AdminPinGate(AppContext& ctx, QString targetRoute, QWidget* parent
     const QString labelText = pinSet ? QStringLiteral("Enter Admin Password") : QStringLiteral("Admin Password Not Set");
     m_label->setText(labelText);
     m_label->setObjectName(QStringLiteral("pinLabel"));
+    m_label->setTextFormat(Qt::PlainText);
     m_label->setProperty("role", QStringLiteral("muted"));
     m_label->setAccessibleName(labelText);
     m_label->setBuddy(m_field);
@@ -99,7 +102,7 @@ void AdminPinGate::submit()
 {
     if (!m_open->isEnabled())
         return;
-    if (!Credentials::read(m_ctx.prefs()).acceptsAdmin(m_field->text())) {
+    if (!m_credentials.acceptsAdmin(m_field->text())) {
         m_ctx.showErrorToast(this, QStringLiteral("Invalid Admin Password"));
         return;
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "prefs/Credentials.h"
+
 #include <QDialog>
 
 class QLabel;
@@ -28,6 +30,8 @@ public:
 private:
     AppContext& m_ctx;
     QString m_target;
+    // The PIN as it was when the gate opened: a change made meanwhile counts from the next opening.
+    Credentials m_credentials;
     QLabel* m_label;
     QLineEdit* m_field;
     QPushButton* m_open;

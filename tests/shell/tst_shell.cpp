@@ -253,6 +253,12 @@ void TestShell::gateRefusesWrongPin()
     QTest::keyClick(field, Qt::Key_Return);
     QTRY_COMPARE(visibleToasts().size(), 2);
 
+    // The gate checks the PIN it read when it opened: one changed meanwhile counts from the next opening.
+    tc.ctx().prefs().set(pref::adminPin, encodePassword(QStringLiteral("4822")));
+    typeText(field, QStringLiteral("4822"));
+    click(find<QAbstractButton>(gate, QStringLiteral("openButton")));
+    QCOMPARE(stackOf(tc.ctx()), (QStringList{route::home, QStringLiteral("AdminPinGate")}));
+
     click(find<QAbstractButton>(gate, QStringLiteral("closeButton")));
     QCOMPARE(stackOf(tc.ctx()), QStringList{route::home});
 }
