@@ -15,6 +15,7 @@ struct HttpGet {
     QUrl url;
     int timeoutMs = 0;           // no answer within this time fails the request; 0: no limit
     bool followRedirects = true; // false: a redirect is the answer
+    qint64 maxBytes = 0;         // a body longer than this fails the request, unread; 0: no limit
 };
 
 // What came back. `status` is the HTTP status, 0 when no HTTP answer came at all (no connection,

@@ -3,6 +3,8 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 
+#include <memory>
+
 namespace velmo {
 
 QtHttpClient::QtHttpClient() : m_network(new QNetworkAccessManager(this)) {}
@@ -29,15 +31,32 @@ HttpClient::Handle QtHttpClient::get(const HttpGet& request, QObject* context,
     m_replies.insert(handle, reply);
     QPointer<QObject> guard(context);
     const bool bound = context != nullptr;
-    connect(reply, &QNetworkReply::finished, this, [this, reply, handle, guard, bound, done = std::move(done)] {
+    const qint64 maxBytes = request.maxBytes;
+    // Stopped as soon as the announced or received size passes the limit, so an oversized body is
+    // never held in memory whole.
+    auto tooLarge = std::make_shared<bool>(false);
+    if (maxBytes > 0)
+        connect(reply, &QNetworkReply::downloadProgress, this, [reply, maxBytes, tooLarge](qint64 received, qint64 total) {
+            if (!*tooLarge && (received > maxBytes || total > maxBytes)) {
+                *tooLarge = true;
+                reply->abort();
+            }
+        });
+    connect(reply, &QNetworkReply::finished, this, [this, reply, handle, guard, bound, maxBytes, tooLarge,
+                                                     done = std::move(done)] {
         reply->deleteLater();
         if (!m_replies.remove(handle) || (bound && !guard) || !done)
             return;
         HttpAnswer answer;
         answer.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        if (reply->error() != QNetworkReply::NoError)
+        if (!*tooLarge)
+            answer.body = reply->readAll();
+        if (*tooLarge || (maxBytes > 0 && answer.body.size() > maxBytes)) {
+            answer.body.clear();
+            answer.error = QStringLiteral("The answer is larger than %1 bytes").arg(maxBytes);
+        } else if (reply->error() != QNetworkReply::NoError) {
             answer.error = reply->errorString();
-        answer.body = reply->readAll();
+        }
         done(answer);
     });
     return handle;

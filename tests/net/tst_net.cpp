@@ -10,7 +10,8 @@ using namespace velmo;
 namespace {
 
 // A web server on the loopback that answers each request with the reply its path names:
-// "/ok" 200 with a body, "/missing" 404, "/slow" never.
+// "/ok" 200 with a body, "/stream" 200 with 64 KiB and no announced length, "/missing" 404,
+// "/slow" never.
 class TinyServer : public QObject {
 public:
     TinyServer()
@@ -22,6 +23,11 @@ public:
                 const QByteArray request = socket->readAll();
                 if (request.startsWith("GET /slow"))
                     return;
+                if (request.startsWith("GET /stream")) {
+                    socket->write("HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n" + QByteArray(64 * 1024, 'x'));
+                    socket->disconnectFromHost();
+                    return;
+                }
                 const bool ok = request.startsWith("GET /ok");
                 const QByteArray body = ok ? QByteArray("hello") : QByteArray("not here");
                 socket->write((ok ? QByteArray("HTTP/1.1 200 OK\r\n") : QByteArray("HTTP/1.1 404 Not Found\r\n"))
@@ -63,10 +69,14 @@ private slots:
         QTest::addColumn<int>("status");
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<bool>("ok");
-        QTest::newRow("success") << "/ok" << 200 << QByteArray("hello") << true;
-        QTest::newRow("error status: answered, not ok") << "/missing" << 404 << QByteArray("not here") << false;
-        QTest::newRow("nothing listening") << "" << 0 << QByteArray() << false;
-        QTest::newRow("no answer within the timeout") << "/slow" << 0 << QByteArray() << false;
+        QTest::addColumn<qint64>("maxBytes");
+        QTest::newRow("success") << "/ok" << 200 << QByteArray("hello") << true << qint64(0);
+        QTest::newRow("error status: answered, not ok") << "/missing" << 404 << QByteArray("not here") << false << qint64(0);
+        QTest::newRow("nothing listening") << "" << 0 << QByteArray() << false << qint64(0);
+        QTest::newRow("no answer within the timeout") << "/slow" << 0 << QByteArray() << false << qint64(0);
+        QTest::newRow("body at the size limit") << "/ok" << 200 << QByteArray("hello") << true << qint64(5);
+        QTest::newRow("announced body over the limit") << "/ok" << 200 << QByteArray() << false << qint64(4);
+        QTest::newRow("unannounced body over the limit") << "/stream" << 200 << QByteArray() << false << qint64(1000);
     }
     void answers()
     {
@@ -74,11 +84,13 @@ private slots:
         QFETCH(int, status);
         QFETCH(QByteArray, body);
         QFETCH(bool, ok);
+        QFETCH(qint64, maxBytes);
         TinyServer server;
         DeferredHttpClient client;
         HttpGet request;
         request.url = path.isEmpty() ? closedPort() : server.url(path);
         request.timeoutMs = 300;
+        request.maxBytes = maxBytes;
         std::optional<HttpAnswer> answer;
         int calls = 0;
         client.get(request, nullptr, [&](const HttpAnswer& a) {

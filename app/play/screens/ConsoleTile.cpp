@@ -41,6 +41,8 @@ constexpr qreal kTimePointSize = 20;
 constexpr double kPhotoOpacity = 0.1;
 constexpr int kPhotoFadeMs = 400;
 constexpr int kPhotoTimeoutMs = 15000;
+// A customer photo is a small picture: anything larger is not a photo worth the memory.
+constexpr qint64 kPhotoMaxBytes = 5 * 1024 * 1024;
 
 // Lays the text out once with `font`, so painting and measuring reuse that layout.
 void setStaticText(QStaticText& text, const QString& value, const QFont& font)
@@ -415,6 +417,7 @@ void ConsoleTile::loadPhoto()
     HttpGet request;
     request.url = QUrl(m_photoUrl);
     request.timeoutMs = kPhotoTimeoutMs;
+    request.maxBytes = kPhotoMaxBytes;
     m_photoRequest = m_http.get(request, this, [this](const HttpAnswer& answer) { photoArrived(answer); });
 }
 
