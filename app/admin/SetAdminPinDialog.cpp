@@ -3,6 +3,8 @@
 #include "AdminPinOperations.h"
 #include "context/AppContext.h"
 #include "prefs/Preferences.h"
+#include "theme/Icons.h"
+#include "theme/Theme.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -14,12 +16,13 @@ namespace velmo {
 namespace {
 
 // An eye button beside a secret field that shows or hides its text (hidden at first).
-void addEye(FormDialog* dialog, QLineEdit* field, const QString& objectName)
+void addEye(FormDialog* dialog, const Theme& theme, QLineEdit* field, const QString& objectName)
 {
     auto* eye = new QToolButton(dialog);
     eye->setObjectName(objectName);
     eye->setCheckable(true);
-    eye->setText(QStringLiteral("👁"));
+    eye->setIcon(icons::icon(u"eye", theme.mutedText(), 20));
+    eye->setIconSize(QSize(20, 20));
     eye->setAccessibleName(QStringLiteral("Show"));
     eye->setToolTip(QStringLiteral("Show"));
     QObject::connect(eye, &QToolButton::toggled, field,
@@ -37,13 +40,14 @@ void addEye(FormDialog* dialog, QLineEdit* field, const QString& objectName)
 SetAdminPinDialog::SetAdminPinDialog(AppContext& ctx, QWidget* parent)
     : FormDialog(ctx, QStringLiteral("Set Admin Pin"), parent)
 {
+    const Theme theme = Theme::fromPreferences(ctx.prefs());
     const std::optional<QString> stored = ctx.prefs().get(pref::adminPin);
     QLineEdit* previous = addGuardField(QStringLiteral("previousField"), stored.has_value(),
                                         QStringLiteral("Previous Password"), QStringLiteral("Password Not Set"));
     QLineEdit* newPin = addSecretField(QStringLiteral("newField"), QStringLiteral("New Password"));
-    addEye(this, newPin, QStringLiteral("showNewButton"));
+    addEye(this, theme, newPin, QStringLiteral("showNewButton"));
     QLineEdit* confirmation = addSecretField(QStringLiteral("confirmField"), QStringLiteral("Confirm Password"));
-    addEye(this, confirmation, QStringLiteral("showConfirmButton"));
+    addEye(this, theme, confirmation, QStringLiteral("showConfirmButton"));
     QPushButton* apply = addButton(QStringLiteral("pinButton"),
                                    stored ? QStringLiteral("Change Admin Pin") : QStringLiteral("Set Admin Pin"));
     addCancelButton();

@@ -32,12 +32,7 @@ ConsolesPage::ConsolesPage(AppContext& ctx, QWidget* parent) : ShellPage(ctx, na
                            QStringLiteral("No Record Added"), this);
     contentLayout()->addWidget(m_list, 1);
 
-    auto* add = new QToolButton(this);
-    add->setObjectName(QStringLiteral("addButton"));
-    add->setText(QStringLiteral("+"));
-    add->setToolTip(QStringLiteral("Add Console"));
-    add->setAccessibleName(QStringLiteral("Add Console"));
-    add->setMinimumSize(48, 48);
+    auto* add = makeAddButton(QStringLiteral("Add Console"));
     auto* addRow = new QHBoxLayout;
     addRow->addStretch(1);
     addRow->addWidget(add);

@@ -32,12 +32,7 @@ CustomersPage::CustomersPage(AppContext& ctx, QWidget* parent) : ShellPage(ctx, 
     m_toggle->setObjectName(QStringLiteral("tabToggle"));
     m_toggle->setAccessibleName(QStringLiteral("Local Users"));
     m_toggle->setToolTip(QStringLiteral("Local Users / Online Users"));
-    m_add = new QToolButton(this);
-    m_add->setObjectName(QStringLiteral("addButton"));
-    m_add->setText(QStringLiteral("+"));
-    m_add->setToolTip(QStringLiteral("Add User"));
-    m_add->setAccessibleName(QStringLiteral("Add User"));
-    m_add->setMinimumSize(48, 48);
+    m_add = makeAddButton(QStringLiteral("Add User"));
     auto* corner = new QHBoxLayout;
     corner->addStretch(1);
     corner->addWidget(m_caption);

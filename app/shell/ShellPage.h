@@ -2,6 +2,7 @@
 
 #include <QWidget>
 
+class QToolButton;
 class QVBoxLayout;
 
 namespace velmo {
@@ -22,6 +23,9 @@ public:
 
 protected:
     AppContext& ctx() const { return m_ctx; }
+    // The page's round "add" button in the theme's primary colour, like the home screen's; `name`
+    // is its accessible name and tool tip.
+    QToolButton* makeAddButton(const QString& name);
 
 private:
     AppContext& m_ctx;
