@@ -5,7 +5,7 @@ set -euo pipefail
 
 run_pkgs=(cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-multimedia-dev qt6-tools-dev qt6-svg-dev qt6-l10n-tools qt6-tools-dev-tools
-  qtkeychain-qt6-dev libsecret-1-0 libsodium-dev libssl-dev libsqlite3-dev
+  libxcb1-dev qtkeychain-qt6-dev libsecret-1-0 libsodium-dev libssl-dev libsqlite3-dev
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good)
 test_pkgs=(xvfb xauth dbus dbus-x11 gnome-keyring libsecret-tools libgtest-dev libbenchmark-dev sqlite3)
 

@@ -1,6 +1,7 @@
 #include "BarrierDialog.h"
 
 #include <QFrame>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -9,7 +10,45 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#ifdef VELMO_HAVE_XCB
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#endif
+
 namespace velmo {
+namespace {
+
+// Whether a window may leave parts unpainted and show the windows behind it. On X11 that needs a
+// compositing manager; without one the unpainted parts show black.
+bool translucencyShows()
+{
+#ifdef VELMO_HAVE_XCB
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        return true;
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
+    if (!connection)
+        return true;
+    // A compositor owns the selection "_NET_WM_CM_S<screen>" while it runs; the program's window
+    // is on the display's first screen.
+    const QByteArray name = "_NET_WM_CM_S0";
+    xcb_intern_atom_reply_t* atom
+        = xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, name.size(), name.constData()), nullptr);
+    if (!atom)
+        return true;
+    xcb_get_selection_owner_reply_t* owner
+        = xcb_get_selection_owner_reply(connection, xcb_get_selection_owner(connection, atom->atom), nullptr);
+    const bool composited = !owner || owner->owner != XCB_NONE;
+    free(owner);
+    free(atom);
+    return composited;
+#else
+    return true;
+#endif
+}
+
+} // namespace
 
 BarrierDialog::BarrierDialog(QWidget* parent, const QString& title, bool dismissible)
     : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint), m_dismissible(dismissible), m_barrier(0, 0, 0, 110),
@@ -17,7 +56,10 @@ BarrierDialog::BarrierDialog(QWidget* parent, const QString& title, bool dismiss
 {
     setModal(true);
     setWindowTitle(title);
-    setAttribute(Qt::WA_TranslucentBackground);
+    // See-through where the platform can show it; an opaque dimmed backdrop where it cannot.
+    m_seeThrough = translucencyShows();
+    if (m_seeThrough)
+        setAttribute(Qt::WA_TranslucentBackground);
     m_card->setObjectName(QStringLiteral("dialogCard"));
     m_card->setProperty("card", true);
     // The style paints the card as a rounded panel; a filled background would show square corners.
@@ -136,6 +178,8 @@ void BarrierDialog::reject()
 void BarrierDialog::paintEvent(QPaintEvent* event)
 {
     QPainter painter(this);
+    if (!m_seeThrough)
+        painter.fillRect(rect(), palette().color(QPalette::Window));
     painter.fillRect(rect(), m_barrier);
     QDialog::paintEvent(event);
 }

@@ -55,6 +55,7 @@ private:
     bool m_dismissible;
     bool m_dismissedOutside = false;
     bool m_closing = false;
+    bool m_seeThrough = true; // false: the backdrop is painted opaque
     QColor m_barrier;
     QFrame* m_card;
     QLabel* m_title;
