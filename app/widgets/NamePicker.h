@@ -35,6 +35,7 @@ private:
     Loader m_loader;
     SelectionHolder& m_holder;
     QWidget* m_loading;
+    QWidget* m_choice; // the drop-down under its caption
     QComboBox* m_combo;
     QLabel* m_empty;
 };

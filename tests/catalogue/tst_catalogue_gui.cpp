@@ -32,6 +32,7 @@
 #include <QLineEdit>
 #include <QTableWidget>
 #include <QtTest>
+#include <QAccessible>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -365,6 +366,14 @@ void TestCatalogueGui::consolesPageAddsSearchesAndRetypes()
     dropdown->comboBox()->setFocus();
     QTest::keyClick(dropdown->comboBox(), Qt::Key_Down);
     QCOMPARE(dropdown->comboBox()->currentText(), QStringLiteral("Series X"));
+    {
+        // Screen readers name a closed drop-down by its choice: what it is for comes from its label.
+        QAccessibleInterface* box = QAccessible::queryAccessibleInterface(dropdown->comboBox());
+        QStringList labels;
+        for (const auto& [label, relation] : box->relations(QAccessible::Label))
+            labels << label->text(QAccessible::Name);
+        QCOMPARE(labels, QStringList{dropdown->comboBox()->placeholderText()});
+    }
     QTest::keyClick(password, Qt::Key_Return);
     QTRY_VERIFY(toastTexts(&page).contains(QStringLiteral("Console Type changed to Series X")));
     QTRY_VERIFY(cellText(table, 0, 3).startsWith(QStringLiteral("Series X")));
