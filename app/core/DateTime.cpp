@@ -17,7 +17,12 @@ constexpr qint64 floorDiv(qint64 a, qint64 b)
     qint64 q = a / b;
     return (a % b != 0 && ((a < 0) != (b < 0))) ? q - 1 : q;
 }
-constexpr qint64 floorMod(qint64 a, qint64 b) { return a - floorDiv(a, b) * b; }
+// Without a product that could overflow near the ends of the range.
+constexpr qint64 floorMod(qint64 a, qint64 b)
+{
+    const qint64 r = a % b;
+    return (r != 0 && ((r < 0) != (b < 0))) ? r + b : r;
+}
 
 // Days from 1970-01-01 to the given proleptic Gregorian date (astronomical years).
 constexpr qint64 daysFromCivil(qint64 y, qint64 m, qint64 d)

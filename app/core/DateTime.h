@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QString>
 
+#include <algorithm>
 #include <chrono>
 #include <compare>
 
@@ -34,9 +35,21 @@ struct LocalFields {
 class DateTime {
 public:
     constexpr DateTime() = default;
-    static constexpr DateTime fromMicroseconds(qint64 us) { return DateTime(us); }
-    static constexpr DateTime fromSeconds(qint64 s) { return DateTime(s * 1'000'000); }
-    static DateTime fromMilliseconds(qint64 ms) { return DateTime(ms * 1'000); }
+    // Stored values beyond about 146,000 years either way (damaged rows) are held at that limit, so
+    // the microsecond count and sums of it with durations stay in range.
+    static constexpr qint64 kLimitSeconds = (qint64(1) << 62) / 1'000'000;
+    static constexpr DateTime fromMicroseconds(qint64 us)
+    {
+        return DateTime(std::clamp(us, -kLimitSeconds * 1'000'000, kLimitSeconds * 1'000'000));
+    }
+    static constexpr DateTime fromSeconds(qint64 s)
+    {
+        return DateTime(std::clamp(s, -kLimitSeconds, kLimitSeconds) * 1'000'000);
+    }
+    static constexpr DateTime fromMilliseconds(qint64 ms)
+    {
+        return DateTime(std::clamp(ms, -kLimitSeconds * 1'000, kLimitSeconds * 1'000) * 1'000);
+    }
     // Normalises out-of-range fields the calendar way: month 0 is December of the year before,
     // day 0 the last day of the month before, minute 60 the next hour.
     static DateTime fromLocal(qint64 year, qint64 month, qint64 day, qint64 hour = 0, qint64 minute = 0,

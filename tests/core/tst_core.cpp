@@ -5,9 +5,12 @@
 
 #include <QtTest>
 
+#include <cstdlib>
 #include <ctime>
+#include <limits>
 
 using namespace velmo;
+using namespace std::chrono_literals;
 
 namespace {
 void setZone(const QByteArray& zone)
@@ -103,6 +106,27 @@ private slots:
         // Storage keeps whole seconds, truncated towards zero (also before the epoch).
         QCOMPARE(DateTime::fromMicroseconds(-1'500'000).secondsSinceEpoch(), qint64(-1));
         QCOMPARE(DateTime::fromMicroseconds(1'999'999).secondsSinceEpoch(), qint64(1));
+    }
+
+    // Damaged rows can hold any 64-bit value: such values are held at the limit of the range, and
+    // reading their fields or adding a day to them stays defined.
+    void extremeStoredValuesStayInRange()
+    {
+        setZone("America/New_York");
+        constexpr qint64 max = std::numeric_limits<qint64>::max();
+        constexpr qint64 min = std::numeric_limits<qint64>::min();
+        const DateTime extremes[] = {DateTime::fromSeconds(max), DateTime::fromSeconds(min), DateTime::fromMilliseconds(max),
+                                     DateTime::fromMilliseconds(min), DateTime::fromMicroseconds(max),
+                                     DateTime::fromMicroseconds(min)};
+        for (const DateTime d : extremes) {
+            QCOMPARE(std::abs(d.secondsSinceEpoch()), DateTime::kLimitSeconds);
+            const LocalFields f = d.local();
+            QVERIFY(f.month >= 1 && f.month <= 12 && f.hour >= 0 && f.hour < 24);
+            QVERIFY(std::abs(f.year) > 140'000);
+            QVERIFY((d + 24h) > d);
+            QVERIFY(!d.toText().isEmpty());
+        }
+        QCOMPARE(DateTime::fromSeconds(1'700'000'000).secondsSinceEpoch(), qint64(1'700'000'000)); // ordinary values unchanged
     }
 
     void decimalTexts_data()
