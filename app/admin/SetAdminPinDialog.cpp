@@ -2,6 +2,7 @@
 
 #include "AdminPinOperations.h"
 #include "context/AppContext.h"
+#include "prefs/Credentials.h"
 #include "prefs/Preferences.h"
 #include "theme/Icons.h"
 #include "theme/Theme.h"
@@ -41,7 +42,7 @@ SetAdminPinDialog::SetAdminPinDialog(AppContext& ctx, QWidget* parent)
     : FormDialog(ctx, QStringLiteral("Set Admin Pin"), parent)
 {
     const Theme theme = Theme::fromPreferences(ctx.prefs());
-    const std::optional<QString> stored = ctx.prefs().get(pref::adminPin);
+    const std::optional<QString> stored = Credentials::storedAdminPin(ctx.prefs());
     QLineEdit* previous = addGuardField(QStringLiteral("previousField"), stored.has_value(),
                                         QStringLiteral("Previous Password"), QStringLiteral("Password Not Set"));
     QLineEdit* newPin = addSecretField(QStringLiteral("newField"), QStringLiteral("New Password"));

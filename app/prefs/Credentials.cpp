@@ -7,7 +7,22 @@ namespace velmo {
 
 Credentials Credentials::read(const Preferences& prefs)
 {
-    return Credentials(prefs.get(pref::adminPin), prefs.get(pref::pin));
+    return Credentials(storedAdminPin(prefs), prefs.get(pref::pin));
+}
+
+std::optional<QString> Credentials::storedAdminPin(const Preferences& prefs)
+{
+    if (adminPinUnreadable(prefs))
+        return QString(); // in no password form: nothing matches it
+    return prefs.get(pref::adminPin);
+}
+
+bool Credentials::adminPinUnreadable(const Preferences& prefs)
+{
+    if (!prefs.holds(QString(pref::adminPin.name)))
+        return false;
+    const std::optional<QString> stored = prefs.get(pref::adminPin);
+    return !stored || !isPasswordForm(*stored);
 }
 
 bool Credentials::acceptsAdmin(const QString& typed, bool trim) const

@@ -20,6 +20,11 @@ public:
     {
     }
     static Credentials read(const Preferences& prefs);
+    // The stored admin PIN. An entry that cannot be read (another type, not a password form) is a
+    // PIN that nothing matches: a damaged entry must not open the owner's area.
+    static std::optional<QString> storedAdminPin(const Preferences& prefs);
+    // Whether an admin PIN entry is there but cannot be read; the owner must then reset it by hand.
+    static bool adminPinUnreadable(const Preferences& prefs);
 
     bool hasAdminPin() const { return m_adminPin.has_value(); }
     bool hasAttendant() const { return m_attendantPin.has_value(); }

@@ -7,6 +7,8 @@
 
 #include <sodium.h>
 
+#include <cmath>
+
 namespace velmo {
 namespace {
 
@@ -33,8 +35,9 @@ std::optional<QByteArray> listFormBytes(const QString& stored)
     for (const QJsonValue& v : doc.array()) {
         if (!v.isDouble())
             return std::nullopt;
+        // In range before the conversion: a double beyond int's range does not convert.
         const double d = v.toDouble();
-        if (d != double(int(d)) || d < 0 || d > 255)
+        if (!(d >= 0 && d <= 255) || d != std::floor(d))
             return std::nullopt;
         bytes.append(char(int(d)));
     }
@@ -74,5 +77,9 @@ bool checkPassword(const QString& typed, const std::optional<QString>& stored)
     return false;
 }
 
+bool isPasswordForm(const QString& stored)
+{
+    return stored.startsWith(QLatin1String("$argon2")) || listFormBytes(stored).has_value();
+}
 
 } // namespace velmo

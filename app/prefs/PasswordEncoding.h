@@ -19,4 +19,7 @@ QString encodePassword(const QString& password);
 // form, matches nothing, not even the empty text.
 bool checkPassword(const QString& typed, const std::optional<QString>& stored);
 
+// True when `stored` is in one of the two forms (whatever password it holds).
+bool isPasswordForm(const QString& stored);
+
 } // namespace velmo

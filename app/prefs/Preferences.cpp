@@ -11,6 +11,8 @@
 namespace velmo {
 namespace {
 
+constexpr qint64 kMaxFileBytes = 16 * 1024 * 1024;
+
 // File layout: {"values": {"<key>": {"t": "<type>", "v": <value>}}}. The type is kept beside each
 // value because JSON alone cannot tell an integer 1 from a real 1.0.
 QJsonObject encode(const PrefValue& value)
@@ -85,8 +87,12 @@ void Preferences::load()
         return;
     QString reason;
     QHash<QString, PrefValue> values;
+    QHash<QString, QJsonValue> unread;
     if (!file.open(QIODevice::ReadOnly)) {
         reason = file.errorString();
+    } else if (file.size() > kMaxFileBytes) {
+        // Settings are a few kilobytes; a file this large is not one, and is not read into memory.
+        reason = QStringLiteral("it is larger than %1 MiB").arg(kMaxFileBytes / (1024 * 1024));
     } else {
         QJsonParseError error{};
         const QJsonDocument doc = QJsonDocument::fromJson(file.readAll(), &error);
@@ -100,20 +106,31 @@ void Preferences::load()
             for (auto it = all.begin(); it != all.end(); ++it) {
                 if (auto v = decode(it.value()))
                     values.insert(it.key(), *v);
+                else
+                    unread.insert(it.key(), it.value());
             }
         }
     }
     if (reason.isEmpty()) {
         m_values = std::move(values);
+        m_unread = std::move(unread);
         return;
     }
+    file.close();
     // Keep the unreadable file for the owner (or support) to look at; start with defaults.
     const QString aside =
         m_path + QStringLiteral(".unreadable-") + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
-    QFile::rename(m_path, aside);
-    m_loadProblem = QStringLiteral("The settings file could not be read (%1). It was kept as %2 and the settings "
-                                   "start from their defaults.")
-                        .arg(reason, aside);
+    if (QFile::rename(m_path, aside)) {
+        m_loadProblem = QStringLiteral("The settings file could not be read (%1). It was kept as %2 and the settings "
+                                       "start from their defaults.")
+                            .arg(reason, aside);
+        return;
+    }
+    // The file is the only copy of the owner's settings: never written over while it is in the way.
+    m_writesBlocked = true;
+    m_loadProblem = QStringLiteral("The settings file %1 could not be read (%2), and it could not be set aside. The "
+                                   "settings start from their defaults, and changes made now are not saved.")
+                        .arg(m_path, reason);
 }
 
 std::optional<PrefValue> Preferences::value(const QString& key) const
@@ -126,19 +143,26 @@ std::optional<PrefValue> Preferences::value(const QString& key) const
 
 void Preferences::setValue(const QString& key, PrefValue value)
 {
+    m_unread.remove(key);
     m_values.insert(key, std::move(value));
     persist();
 }
 
 void Preferences::removeKey(const QString& key)
 {
-    if (m_values.remove(key))
+    const bool unread = m_unread.remove(key) > 0;
+    if (m_values.remove(key) || unread)
         persist();
 }
 
 void Preferences::persist()
 {
+    if (m_writesBlocked)
+        return;
     QJsonObject all;
+    // Entries this version cannot read are written back as they were found.
+    for (auto it = m_unread.cbegin(); it != m_unread.cend(); ++it)
+        all.insert(it.key(), it.value());
     for (auto it = m_values.cbegin(); it != m_values.cend(); ++it)
         all.insert(it.key(), encode(it.value()));
     QJsonObject root;

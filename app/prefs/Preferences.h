@@ -3,6 +3,7 @@
 #include "PreferenceKeys.h"
 
 #include <QHash>
+#include <QJsonValue>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -29,8 +30,9 @@ public:
     Preferences(const Preferences&) = delete;
     Preferences& operator=(const Preferences&) = delete;
 
-    // Reads the file once; later calls do nothing. A file that cannot be parsed is moved aside and
-    // the store starts empty; loadProblem() then says so.
+    // Reads the file once; later calls do nothing. A file that cannot be parsed (or is over 16 MiB)
+    // is moved aside and the store starts empty; loadProblem() then says so. When it cannot be moved
+    // aside, nothing is ever written to it in this run.
     void load();
     bool isLoaded() const { return m_loaded; }
     const QString& loadProblem() const { return m_loadProblem; }
@@ -62,6 +64,9 @@ public:
     void setValue(const QString& key, PrefValue value);
     void removeKey(const QString& key);
     bool contains(const QString& key) const { return m_values.contains(key); }
+    // Whether the file holds an entry under `key`, readable or not (written by hand, or by a
+    // version that stored it in another form). Unreadable entries are kept as they are.
+    bool holds(const QString& key) const { return m_values.contains(key) || m_unread.contains(key); }
 
     template <class T>
     std::optional<T> read(const QString& key) const;
@@ -74,7 +79,9 @@ private:
 
     QString m_path;
     QHash<QString, PrefValue> m_values;
+    QHash<QString, QJsonValue> m_unread; // entries that could not be decoded, by key
     bool m_loaded = false;
+    bool m_writesBlocked = false; // an unreadable file could not be set aside: it is never written over
     QString m_loadProblem;
     std::unique_ptr<AtomicFileWriter> m_writer;
 };

@@ -5,6 +5,7 @@
 #include "Navigator.h"
 #include "Routes.h"
 #include "context/AppContext.h"
+#include "prefs/Credentials.h"
 #include "prefs/Preferences.h"
 #include "theme/Theme.h"
 
@@ -130,7 +131,7 @@ void SidePanel::select(int index)
         AdminPinGate::openFor(m_ctx, route::sales);
         return;
     case nav::adminSettings:
-        if (m_ctx.prefs().get(pref::adminPin))
+        if (Credentials::read(m_ctx.prefs()).hasAdminPin())
             AdminPinGate::openFor(m_ctx, route::adminSettings);
         else
             navigator->push(route::adminSettings);

@@ -18,7 +18,11 @@ class TestPrefs : public QObject {
     QString path() const { return m_dir.filePath(QStringLiteral("preferences.json")); }
 
 private slots:
-    void init() { QFile::remove(path()); }
+    void init()
+    {
+        QDir(m_dir.path()).removeRecursively();
+        QDir().mkpath(m_dir.path());
+    }
 
     // OpenSSL is loaded with the first encryption or decryption, not with the store: runs first,
     // while nothing else in this process has used the store.
@@ -197,6 +201,9 @@ private slots:
         QTest::newRow("list empty, typed") << "a" << "[]" << true << false;
         QTest::newRow("list é") << "é" << "[195, 169]" << true << true;
         QTest::newRow("list out of range") << "a" << "[97, 300]" << true << false;
+        QTest::newRow("list beyond int") << "a" << "[1e300]" << true << false;
+        QTest::newRow("list below int") << "a" << "[-1e300]" << true << false;
+        QTest::newRow("list fraction") << "a" << "[97.5]" << true << false;
         QTest::newRow("list not json") << "a" << "[97," << true << false;
         QTest::newRow("missing, empty typed") << "" << "" << false << false;
         QTest::newRow("missing") << "1234" << "" << false << false;
@@ -236,6 +243,86 @@ private slots:
         prefs.set(pref::pin, QStringLiteral("[112, 119]")); // an attendant from an earlier installation
         QVERIFY(Credentials::read(prefs).acceptsAttendantOrAdmin(QStringLiteral("pw\t")));
         QCOMPARE(prefs.get(pref::pin), std::optional<QString>(QStringLiteral("[112, 119]"))); // never rewritten
+    }
+
+    // An admin PIN entry that cannot be read is a PIN nothing matches, never no PIN at all; it is
+    // kept in the file as it was until the owner replaces it.
+    void unreadableAdminPinOpensNothing_data()
+    {
+        QTest::addColumn<QByteArray>("entry");
+        QTest::newRow("stored as a number") << QByteArray(R"({"t": "int", "v": "1234"})");
+        QTest::newRow("unknown type") << QByteArray(R"({"t": "pin", "v": "1234"})");
+        QTest::newRow("not an object") << QByteArray(R"("1234")");
+        QTest::newRow("text in no password form") << QByteArray(R"({"t": "text", "v": "1234"})");
+        QTest::newRow("list out of range") << QByteArray(R"({"t": "text", "v": "[1e300]"})");
+    }
+    void unreadableAdminPinOpensNothing()
+    {
+        QFETCH(QByteArray, entry);
+        {
+            QFile f(path());
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(R"({"values": {"adminPin": )" + entry + "}}");
+        }
+        Preferences prefs(path());
+        prefs.load();
+        QVERIFY(prefs.loadProblem().isEmpty());
+        QVERIFY(Credentials::adminPinUnreadable(prefs));
+        const Credentials credentials = Credentials::read(prefs);
+        QVERIFY(credentials.hasAdminPin());
+        for (const QString& typed : {QString(), QStringLiteral("1234"), QStringLiteral("[1e300]")})
+            QVERIFY(!credentials.acceptsAdmin(typed));
+        // Other writes keep the entry as it was.
+        prefs.set(pref::volume, 0.5);
+        prefs.flush();
+        Preferences again(path());
+        again.load();
+        QVERIFY(Credentials::adminPinUnreadable(again));
+        // A new PIN replaces it.
+        again.set(pref::adminPin, encodePassword(QStringLiteral("77")));
+        QVERIFY(!Credentials::adminPinUnreadable(again));
+        QVERIFY(Credentials::read(again).acceptsAdmin(QStringLiteral("77")));
+    }
+
+    // An unreadable file that cannot be set aside is the only copy of the owner's settings: the
+    // program runs on defaults and never writes over it. A huge file counts as unreadable.
+    void unreadableFileThatCannotBeMovedIsNeverWritten()
+    {
+        const QByteArray damaged = "{\"values\": {\"darkModeEnable\": tru";
+        {
+            QFile f(path());
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(damaged);
+        }
+        // Every name the file could be set aside under in the next seconds is taken.
+        const QDateTime now = QDateTime::currentDateTime();
+        for (int s = 0; s < 5; ++s) {
+            QFile taken(path() + QStringLiteral(".unreadable-") + now.addSecs(s).toString(QStringLiteral("yyyyMMdd-HHmmss")));
+            QVERIFY(taken.open(QIODevice::WriteOnly));
+        }
+        Preferences prefs(path());
+        prefs.load();
+        QVERIFY2(prefs.loadProblem().contains(QStringLiteral("could not be set aside")), qPrintable(prefs.loadProblem()));
+        QVERIFY(!prefs.loadProblem().contains(QStringLiteral("kept as")));
+        prefs.set(pref::darkModeEnable, false);
+        QCOMPARE(prefs.get(pref::darkModeEnable), std::optional<bool>(false)); // works for this run
+        prefs.flush();
+        QFile f(path());
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), damaged);
+    }
+
+    void hugeFileIsNotRead()
+    {
+        {
+            QFile f(path());
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            QVERIFY(f.resize(17 * 1024 * 1024)); // sparse: no time spent writing it
+        }
+        Preferences prefs(path());
+        prefs.load();
+        QVERIFY2(prefs.loadProblem().contains(QStringLiteral("larger than 16 MiB")), qPrintable(prefs.loadProblem()));
+        QVERIFY(!QFile::exists(path())); // set aside
     }
 
     void unreadableFileIsKeptAside()
