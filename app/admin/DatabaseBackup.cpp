@@ -1,5 +1,6 @@
 #include "DatabaseBackup.h"
 
+#include "core/PrivateFiles.h"
 #include "db/LocalDatabase.h"
 
 #include <QDir>
@@ -45,6 +46,8 @@ QString folder(const QString& documentsDir)
     return QDir::toNativeSeparators(QDir(documentsDir).filePath(QStringLiteral("PELK_DB_Backp")));
 }
 
+void makeFolderPrivate(const QString& documentsDir) { makePrivateTree(folder(documentsDir)); }
+
 QString targetFile(const QString& documentsDir, const QString& version)
 {
     return QDir::toNativeSeparators(QDir(folder(documentsDir)).filePath(QStringLiteral("db_%1.sqlite").arg(version)));
@@ -57,10 +60,11 @@ Outcome run(LocalDatabase& db, const QString& documentsDir, const QString& versi
     // The folder alone is created; the documents folder is expected to exist.
     if (!connection || (!QFileInfo::exists(dir) && !QDir(documentsDir).mkdir(QStringLiteral("PELK_DB_Backp"))))
         return Outcome::error(kFailed);
+    makePrivateFolder(dir);
     const QString target = targetFile(documentsDir, version);
     const QString partial = target + QStringLiteral(".partial");
     QFile::remove(partial);
-    if (!copyInto(connection->handle(), partial)) {
+    if (!copyInto(connection->handle(), partial) || !makePrivateFile(partial)) {
         QFile::remove(partial);
         return Outcome::error(kFailed);
     }

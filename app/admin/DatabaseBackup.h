@@ -16,6 +16,8 @@ class LocalDatabase;
 namespace backup {
 
 QString folder(const QString& documentsDir);
+// Makes an existing backup folder and the backups in it readable by this account only.
+void makeFolderPrivate(const QString& documentsDir);
 QString targetFile(const QString& documentsDir, const QString& version);
 
 // Creates the folder when missing and copies the database. Success: "Database Backup was

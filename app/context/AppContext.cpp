@@ -48,7 +48,11 @@ void AppContext::showInfoToast(QWidget* context, const QString& text)
     m_messages->showToast(ToastKind::Info, context, text);
 }
 
-void AppContext::showMessageBar(const QString& text) { m_messages->showMessageBar(text); }
+void AppContext::showMessageBar(const QString& text)
+{
+    if (m_messages) // none yet while the program is being assembled
+        m_messages->showMessageBar(text);
+}
 
 void AppContext::setConnectivityCheck(std::unique_ptr<ConnectivityCheck> check)
 {

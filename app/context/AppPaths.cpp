@@ -1,5 +1,7 @@
 #include "AppPaths.h"
 
+#include "core/PrivateFiles.h"
+
 #include <QDir>
 #include <QFile>
 #include <QStandardPaths>
@@ -24,6 +26,15 @@ Result<AppPaths> AppPaths::standard()
         paths.configDir = paths.dataDir;
     QDir().mkpath(paths.configDir);
     return paths;
+}
+
+void AppPaths::makePrivate() const
+{
+    // Folders made by an earlier version, and files copied in by hand, are tightened too.
+    makePrivateFolder(dataDir);
+    makePrivateFolder(configDir);
+    makePrivateTree(dataDir);
+    makePrivateTree(configDir);
 }
 
 QString moveLegacyDatabase(const AppPaths& paths)

@@ -16,6 +16,8 @@ struct AppPaths {
 
     // The platform's folders for this user and program.
     static Result<AppPaths> standard();
+    // Makes both folders, and the files directly in them, readable by this account only.
+    void makePrivate() const;
 };
 
 // Earlier installations kept the database beside the data folder, in a file named after the folder

@@ -2,9 +2,11 @@
 
 #include "Regexp.h"
 #include "Schema.h"
+#include "core/PrivateFiles.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QThread>
 #include <QTimer>
@@ -96,9 +98,10 @@ Status createOrUpgrade(sql::Connection& conn)
     for (const QString& statement : std::as_const(statements))
         if (Status s = conn.exec(statement); !s)
             return fail(s.error());
-    if (*version != schema::kVersion)
-        if (Status s = conn.exec(QStringLiteral("PRAGMA user_version = %1;").arg(schema::kVersion)); !s)
-            return fail(s.error());
+    // Written even when unchanged: the write, and the commit below, show at once whether the file
+    // can be written at all.
+    if (Status s = conn.exec(QStringLiteral("PRAGMA user_version = %1;").arg(schema::kVersion)); !s)
+        return fail(s.error());
     // Indexes speed up the lists; a file whose columns differ (changed by hand) works without them.
     for (const QString& index : schema::indexStatements()) {
         (void)conn.exec(QStringLiteral("SAVEPOINT idx;"));
@@ -152,6 +155,15 @@ Status LocalDatabase::openOnce(bool& busy)
             || s.error().contains(QString::fromLatin1(sqlite3_errstr(SQLITE_LOCKED)));
         return s;
     };
+    // SQLite gives the journal files the database file's permissions: a private file keeps all
+    // three private.
+    if (!QFileInfo::exists(m_path)) {
+        QFile created(m_path);
+        if (created.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+            created.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    }
+    for (const QString& suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})
+        makePrivateFile(m_path + suffix);
     if (Status s = m_conn.open(m_path); !s)
         return s;
     sqlite3_busy_timeout(m_conn.handle(), kBusyTimeoutMs);
@@ -170,9 +182,44 @@ Status LocalDatabase::openOnce(bool& busy)
     if (Status s = m_conn.exec(QStringLiteral("PRAGMA journal_mode = WAL; PRAGMA synchronous = FULL; PRAGMA cache_size = -32768;")); !s)
         return failed(s);
     registerRegexp(m_conn.handle());
-    if (Status s = createOrUpgrade(m_conn); !s)
-        return failed(s);
+    // A file that cannot be written (its permissions, a read-only disk) still opens for reading, so
+    // the running plays are shown and their alarms ring; the caller says that nothing can be saved.
+    m_readOnly = sqlite3_db_readonly(m_conn.handle(), "main") == 1;
+    if (Status s = createOrUpgrade(m_conn); !s) {
+        const int code = sqlite3_extended_errcode(m_conn.handle());
+        const bool cannotWrite = (code & 0xff) == SQLITE_READONLY || (code & 0xff) == SQLITE_CANTOPEN
+            || s.error().contains(QString::fromLatin1(sqlite3_errstr(SQLITE_READONLY)));
+        if (!cannotWrite || *version != schema::kVersion)
+            return failed(s);
+        m_readOnly = true;
+    }
+    const auto columns = tableColumns(m_conn);
+    if (!columns)
+        return failed(Status::failure(columns.error()));
+    m_missing = schema::missingFrom(*columns);
     return {};
+}
+
+void LocalDatabase::readFailed(const QString& error)
+{
+    if (!isSearchPatternError(error))
+        emit queryFailed(error);
+}
+
+QString LocalDatabase::integrityProblem(const QString& path)
+{
+    sql::Connection conn;
+    if (Status s = conn.open(path); !s)
+        return s.error();
+    sqlite3_busy_timeout(conn.handle(), kBusyTimeoutMs);
+    const auto rows = conn.query(QStringLiteral("PRAGMA quick_check;"));
+    if (!rows)
+        return rows.error();
+    QStringList problems;
+    for (const auto& row : *rows)
+        if (const QString* text = std::get_if<QString>(&row.first()); text && *text != QLatin1String("ok"))
+            problems << *text;
+    return problems.join(QLatin1Char('\n'));
 }
 
 sql::Connection* LocalDatabase::connection() { return open() ? &m_conn : nullptr; }

@@ -9,6 +9,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QSet>
+#include <QStringList>
 
 #include <functional>
 
@@ -29,6 +30,14 @@ public:
     Status open();
     // The open connection, for backup and measurements; null when opening failed.
     sql::Connection* connection();
+    // Found at opening: the file cannot be written (every change will fail), and what the file's
+    // tables lack of the expected ones ("table x", "column y of table x"), empty when nothing.
+    bool isReadOnly() const { return m_readOnly; }
+    const QStringList& missingSchema() const { return m_missing; }
+
+    // SQLite's quick integrity check of the file at `path`, on a connection of its own (it reads the
+    // whole file: run it off the UI thread). Empty when the file is sound, else what is wrong.
+    static QString integrityProblem(const QString& path);
 
     template <TableRow R>
     Result<QList<R>> get(const Query& query = {});
@@ -63,7 +72,12 @@ public:
 
     QString selectSql(const QString& table, const QStringList& columns, const Query& query) const;
 
+signals:
+    // A read failed for a reason of the database (not of a search pattern someone typed).
+    void queryFailed(const QString& error);
+
 private:
+    void readFailed(const QString& error);
     // One attempt at opening; `busy` tells whether it failed on a lock worth waiting out.
     Status openOnce(bool& busy);
     template <TableRow R>
@@ -77,6 +91,8 @@ private:
     sql::Connection m_conn;
     bool m_openTried = false;
     QString m_openError;
+    bool m_readOnly = false;
+    QStringList m_missing;
     int m_depth = 0;
     QSet<QString> m_pending;     // tables written inside the open transaction
     bool m_deliveryQueued = false;
@@ -89,8 +105,10 @@ Result<QList<R>> LocalDatabase::runSelect(const QString& sql, const QList<sql::V
     if (Status s = open(); !s)
         return Result<QList<R>>::failure(s.error());
     auto stmt = m_conn.prepare(sql);
-    if (!stmt)
+    if (!stmt) {
+        readFailed(stmt.error());
         return Result<QList<R>>::failure(stmt.error());
+    }
     sql::Statement st = *stmt;
     st.bindAll(args);
     QList<R> rows;
@@ -99,14 +117,17 @@ Result<QList<R>> LocalDatabase::runSelect(const QString& sql, const QList<sql::V
         auto row = readRow<R>(st);
         if (!row) {
             st.reset();
-            return Result<QList<R>>::failure(
-                QStringLiteral("A row of table %1 holds an empty value in a required column.").arg(QString::fromLatin1(R::kTable)));
+            const QString error =
+                QStringLiteral("A row of table %1 holds an empty value in a required column.").arg(QString::fromLatin1(R::kTable));
+            readFailed(error);
+            return Result<QList<R>>::failure(error);
         }
         rows.append(std::move(*row));
     }
     if (rc != 101 /* SQLITE_DONE */) {
         const QString error = m_conn.lastError();
         st.reset();
+        readFailed(error);
         return Result<QList<R>>::failure(error);
     }
     st.reset();

@@ -24,6 +24,9 @@ constexpr qint64 kStatementBudgetNs = 50'000'000;
 
 // The limits go in front of the pattern as start-of-pattern settings of the engine (PCRE2); a
 // pattern that brings settings of its own there could lift them again, so such a pattern is refused.
+const QString kInvalid = QStringLiteral("Invalid regular expression: ");
+const QString kTooCostly = QStringLiteral("The search pattern is too costly to match; try a simpler one");
+
 const QString kLimits = QStringLiteral("(*LIMIT_MATCH=%1)(*LIMIT_DEPTH=%2)").arg(kMatchLimit).arg(kDepthLimit);
 
 QString textArg(sqlite3_value* v)
@@ -47,18 +50,18 @@ QString compile(const QString& pattern, int flags, QRegularExpression& re)
     // Checked on its own first, so that the limits in front change nothing about what is valid.
     const QRegularExpression plain(pattern, options);
     if (!plain.isValid())
-        return QStringLiteral("Invalid regular expression: %1").arg(plain.errorString());
+        return kInvalid + plain.errorString();
     if (pattern.startsWith(QLatin1String("(*")))
-        return QStringLiteral("Invalid regular expression: settings of the search engine are not allowed");
+        return kInvalid + QStringLiteral("settings of the search engine are not allowed");
     re = QRegularExpression(kLimits + pattern, options);
     if (!re.isValid())
-        return QStringLiteral("Invalid regular expression: %1").arg(re.errorString());
+        return kInvalid + re.errorString();
     return {};
 }
 
 void tooCostly(sqlite3_context* ctx)
 {
-    static const QByteArray message = QByteArrayLiteral("The search pattern is too costly to match; try a simpler one");
+    static const QByteArray message = kTooCostly.toUtf8();
     sqlite3_result_error(ctx, message.constData(), int(message.size()));
 }
 
@@ -104,6 +107,11 @@ void registerRegexp(sqlite3* db)
     const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
     sqlite3_create_function_v2(db, "regexp", 2, flags, nullptr, regexpFunction, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(db, "regexp", 3, flags, nullptr, regexpFunction, nullptr, nullptr, nullptr);
+}
+
+bool isSearchPatternError(const QString& error)
+{
+    return error.startsWith(kInvalid) || error.startsWith(kTooCostly);
 }
 
 } // namespace velmo

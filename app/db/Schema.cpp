@@ -219,6 +219,22 @@ bool versionOneCanBeUpgraded(const QHash<QString, QStringList>& fileColumns)
     return true;
 }
 
+QStringList missingFrom(const QHash<QString, QStringList>& fileColumns)
+{
+    QStringList missing;
+    for (const TableDef& table : buildTables(0)) {
+        const auto found = fileColumns.constFind(table.name);
+        if (found == fileColumns.cend()) {
+            missing << QStringLiteral("table %1").arg(table.name);
+            continue;
+        }
+        for (const ColumnDef& column : table.columns)
+            if (!found->contains(column.name))
+                missing << QStringLiteral("column %1 of table %2").arg(column.name, table.name);
+    }
+    return missing;
+}
+
 QStringList indexStatements()
 {
     return {

@@ -64,6 +64,10 @@ QHash<QString, QStringList> columnsAtVersion(int version);
 // Other tables do not matter.
 bool versionOneCanBeUpgraded(const QHash<QString, QStringList>& fileColumns);
 
+// What the file's tables (name to column names) lack of the current schema: "table x" and
+// "column y of table x", in schema order. Empty when every table and column is there.
+QStringList missingFrom(const QHash<QString, QStringList>& fileColumns);
+
 // Indexes for the columns that the lists filter and sort on; they do not change the tables.
 QStringList indexStatements();
 

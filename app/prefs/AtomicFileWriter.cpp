@@ -42,6 +42,8 @@ bool AtomicFileWriter::writeNow(const QString& path, const QByteArray& content)
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return false;
+    // Settings hold the PIN's hash: the file is for this account alone.
+    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     if (file.write(content) != content.size())
         return false;
     // QSaveFile flushes and fsyncs before the rename, so the old file stays until the new one is whole.

@@ -1,6 +1,7 @@
 #include "Assembly.h"
 
 #include "admin/AdminSettingsPage.h"
+#include "admin/DatabaseBackup.h"
 #include "catalogue/ConsolesPage.h"
 #include "catalogue/CustomersPage.h"
 #include "db/LocalDatabase.h"
@@ -17,6 +18,7 @@
 #include "play/screens/PlayScreens.h"
 #include "play/screens/RecordsPage.h"
 #include "play/screens/SalesPage.h"
+#include "prefs/Credentials.h"
 #include "prefs/EncryptedStore.h"
 #include "prefs/FirstRunDefaults.h"
 #include "prefs/Preferences.h"
@@ -24,6 +26,9 @@
 #include "shell/PlaceholderPage.h"
 #include "shell/Routes.h"
 
+#include <QFileInfo>
+#include <QSet>
+#include <QStandardPaths>
 #include <QThread>
 #include <QTimer>
 
@@ -75,12 +80,19 @@ Result<std::unique_ptr<Assembly>> Assembly::create(Options options)
             return Result<std::unique_ptr<Assembly>>::failure(paths.error());
         ctx.m_paths = *paths;
     }
+    ctx.m_paths.makePrivate();
+    backup::makeFolderPrivate(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
 
     // Preferences: loaded once; every later read comes from memory.
     ctx.m_prefs = std::make_unique<Preferences>(ctx.m_paths.preferencesPath());
     ctx.m_prefs->load();
     if (!ctx.m_prefs->loadProblem().isEmpty())
         ctx.m_notices << ctx.m_prefs->loadProblem();
+    if (Credentials::adminPinUnreadable(*ctx.m_prefs))
+        ctx.m_notices << QStringLiteral("The admin PIN stored in %1 cannot be read, so no PIN opens the owner's pages. "
+                                        "To reset it, close the program, remove the \"adminPin\" entry from that file, "
+                                        "start again and set a new PIN in Admin Settings.")
+                             .arg(ctx.m_prefs->filePath());
     ctx.m_encrypted = std::make_unique<EncryptedStore>(*ctx.m_prefs);
 
     // The database: its file is opened (created, upgraded) at the first query.
@@ -88,6 +100,16 @@ Result<std::unique_ptr<Assembly>> Assembly::create(Options options)
         ctx.m_notices << problem;
     const QString dbPath = ctx.m_paths.databasePath();
     ctx.m_db = std::make_unique<LocalDatabase>(dbPath);
+    // A read that fails for a reason of the database is told once per cause in the message bar,
+    // rather than leaving a list empty without a word.
+    QObject::connect(ctx.m_db.get(), &LocalDatabase::queryFailed, ctx.m_db.get(),
+                     [&ctx, told = QSet<QString>()](const QString& error) mutable {
+                         if (told.contains(error))
+                             return;
+                         told.insert(error);
+                         ctx.showMessageBar(QStringLiteral("The database %1 could not be read: %2")
+                                                .arg(QFileInfo(ctx.db().path()).absoluteFilePath(), error));
+                     });
 
     // Seeding runs on its own thread with its own connection; its failure is not reported and the
     // seed rows then appear after a later start.

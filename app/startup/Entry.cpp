@@ -6,11 +6,17 @@
 #include "shell/Routes.h"
 #include "theme/Icons.h"
 
+#include <QFileInfo>
+#include <QFutureWatcher>
 #include <QMainWindow>
 #include <QMessageBox>
+#include <QTimer>
+#include <QtConcurrent>
 
 namespace velmo {
 namespace {
+
+constexpr int kIntegrityCheckDelayMs = 1000;
 
 // The icons of the first screen, by name and size: the side panel's entries and the home screen's
 // indicator, tiles and add button. A wrong guess only means one is drawn when it is painted.
@@ -25,6 +31,24 @@ QList<std::pair<QString, int>> firstScreenIcons()
         for (const NavEntry& e : entries)
             icons.append({QString(e.icon), kNavIcon});
     return icons;
+}
+
+// After the first paint, SQLite's quick check reads the whole file on a connection of its own, off
+// the UI thread; a damaged file is told in the message bar.
+void checkIntegrityLater(AppContext& ctx)
+{
+    LocalDatabase* db = &ctx.db();
+    QTimer::singleShot(kIntegrityCheckDelayMs, db, [&ctx, db] {
+        auto* watcher = new QFutureWatcher<QString>(db);
+        QObject::connect(watcher, &QFutureWatcher<QString>::finished, db, [&ctx, db, watcher] {
+            watcher->deleteLater();
+            const QString problem = watcher->result();
+            if (!problem.isEmpty())
+                ctx.showMessageBar(QStringLiteral("The database %1 is damaged (%2). Restore a backup of the database.")
+                                       .arg(QFileInfo(db->path()).absoluteFilePath(), problem.left(300)));
+        });
+        watcher->setFuture(QtConcurrent::run([path = db->path()] { return LocalDatabase::integrityProblem(path); }));
+    });
 }
 
 } // namespace
@@ -48,9 +72,21 @@ std::unique_ptr<Assembly> runEntry(QMainWindow& window, Assembly::Options option
     QStringList notices = ctx->takeNotices();
     // Open the database now so that a file the program cannot use is reported at once. Not
     // earlier: the seed worker's own opening holds the file's write lock for a moment after start.
-    const Status opened = ctx->db().open();
+    LocalDatabase& db = ctx->db();
+    const Status opened = db.open();
+    const QString file = QFileInfo(db.path()).absoluteFilePath();
     if (!opened)
         notices << opened.error();
+    if (opened && db.isReadOnly())
+        notices << QStringLiteral("The database %1 cannot be written: no sale, charge or change can be saved. "
+                                  "Check the file's permissions and the free space of its disk, then start the program again.")
+                       .arg(file);
+    if (opened && !db.missingSchema().isEmpty())
+        notices << QStringLiteral("The database %1 is damaged: it lacks %2. Lists may stay empty and changes may fail. "
+                                  "Restore a backup of the database.")
+                       .arg(file, db.missingSchema().join(QStringLiteral(", ")));
+    if (opened)
+        checkIntegrityLater(*ctx);
     if (!notices.isEmpty()) {
         // Shown once, in front of the first page; they are too important for a bar that fades.
         auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Velmo Core"), notices.join(QStringLiteral("\n\n")),

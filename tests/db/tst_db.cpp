@@ -7,12 +7,15 @@
 #include <QCryptographicHash>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <sqlite3.h>
 
 #include <thread>
+
+#include <unistd.h>
 
 using namespace velmo;
 
@@ -246,6 +249,80 @@ private slots:
         QVERIFY2(s.error().contains(path) && s.error().contains(reason), qPrintable(s.error()));
         QVERIFY(!db.get<ConsoleData>().ok()); // every query fails with it
         QCOMPARE(fileHash(path), before);
+    }
+
+    // A file that lost tables or columns, or whose pages are damaged, is found out and said; reads
+    // that fail because of the file are announced, those of a bad search pattern are not.
+    void damageIsFoundAndTold()
+    {
+        const QString path = freshPath();
+        {
+            LocalDatabase db(path);
+            QVERIFY(db.open());
+            QVERIFY(db.missingSchema().isEmpty());
+            QVERIFY(!db.isReadOnly());
+        }
+        QCOMPARE(LocalDatabase::integrityProblem(path), QString());
+        rawExec(path, QStringLiteral("DROP TABLE console; ALTER TABLE record DROP COLUMN time_cost;"));
+        LocalDatabase db(path);
+        QVERIFY(db.open());
+        QCOMPARE(db.missingSchema(), (QStringList{QStringLiteral("table console"), QStringLiteral("column time_cost of table record")}));
+        QSignalSpy failed(&db, &LocalDatabase::queryFailed);
+        QVERIFY(!db.get<ConsoleData>().ok());
+        QCOMPARE(failed.size(), 1);
+        QVERIFY(failed.first().first().toString().contains(QStringLiteral("console")));
+        FinancialCompanion day;
+        day.money = QStringLiteral("40.0");
+        day.date = QStringLiteral("December 15, 2026");
+        QVERIFY(db.insert(day).ok());
+        QVERIFY(!db.get<FinancialData>(Query::filter(QStringLiteral("date REGEXP ?"), {QStringLiteral("(")})).ok());
+        QCOMPARE(failed.size(), 1); // the typed pattern's fault, said where it was typed
+
+        // Damaged pages: the quick check names the fault.
+        const QString broken = freshPath();
+        {
+            LocalDatabase fresh(broken);
+            QVERIFY(fresh.open());
+            for (int i = 0; i < 300; ++i) {
+                FinancialCompanion f;
+                f.money = QStringLiteral("40.0");
+                f.date = QStringLiteral("December %1, 2026").arg(i);
+                QVERIFY(fresh.insert(f).ok());
+            }
+        }
+        rawExec(broken, QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE);"));
+        {
+            QFile f(broken);
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            QVERIFY(f.size() > 4 * 4096);
+            f.seek(f.size() - 4096 + 8); // inside the last page, past its header
+            f.write(QByteArray(2000, '\xff'));
+        }
+        QVERIFY(!LocalDatabase::integrityProblem(broken).isEmpty());
+    }
+
+    // A file that cannot be written still opens, for reading, and says so.
+    void readOnlyFileIsTold()
+    {
+        if (::geteuid() == 0)
+            QSKIP("file permissions do not bind the superuser");
+        const QString path = freshPath();
+        {
+            LocalDatabase db(path);
+            QVERIFY(db.open());
+        }
+        for (const QString& suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})
+            QFile::setPermissions(path + suffix, QFileDevice::ReadOwner);
+        LocalDatabase db(path);
+        QVERIFY(db.open());
+        QVERIFY(db.isReadOnly());
+        QCOMPARE(db.get<TimerData>()->size(), 0);
+        FinancialCompanion f;
+        f.money = QStringLiteral("40.0");
+        f.date = QStringLiteral("December 15, 2026");
+        QVERIFY(!db.insert(f).ok());
+        for (const QString& suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})
+            QFile::setPermissions(path + suffix, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     }
 
     void twoConnectionsOpenAFreshFileAtOnce()

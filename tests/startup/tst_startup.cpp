@@ -95,6 +95,43 @@ private slots:
         QCOMPARE(t.ctx().prefs().get(pref::darkModeEnable), std::optional<bool>(true)); // defaults again
     }
 
+    // Settings, the database and its journals are readable by the owner's account alone, whether
+    // the program creates them or finds them from an earlier version.
+    void theOwnersFilesAreForTheOwnerAlone()
+    {
+        QTemporaryDir dir;
+        const AppPaths paths{dir.filePath(QStringLiteral("data")), dir.filePath(QStringLiteral("config"))};
+        constexpr QFileDevice::Permissions kOthers = QFileDevice::ReadGroup | QFileDevice::WriteGroup
+            | QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+        const QFileDevice::Permissions open = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
+            | QFileDevice::ReadOther;
+        auto sharedWithOthers = [&](const QStringList& files) {
+            QStringList shared;
+            for (const QString& file : files)
+                if (!QFileInfo::exists(file) || (QFile::permissions(file) & kOthers))
+                    shared << file;
+            return shared;
+        };
+        const QStringList all = {paths.dataDir, paths.configDir, paths.databasePath(), paths.databasePath() + "-wal",
+                                 paths.databasePath() + "-shm", paths.preferencesPath()};
+        for (const bool earlierFiles : {false, true}) {
+            if (earlierFiles) {
+                for (const QString& folder : {paths.dataDir, paths.configDir})
+                    QFile::setPermissions(folder, open | QFileDevice::ExeOwner | QFileDevice::ExeGroup | QFileDevice::ExeOther);
+                for (const QString& file : all.mid(2))
+                    QFile::setPermissions(file, open);
+            }
+            Assembly::Options options;
+            options.paths = paths;
+            options.seedInBackground = false;
+            auto app = Assembly::create(std::move(options)).value();
+            QVERIFY(app->ctx().db().open());
+            app->ctx().prefs().set(pref::volume, 0.5);
+            app->ctx().prefs().flush();
+            QCOMPARE(sharedWithOthers(all), QStringList());
+        }
+    }
+
     // Without a data folder nothing can start: the reason is shown, and no program is handed back.
     void startWithoutADataFolderFails()
     {
