@@ -60,4 +60,35 @@ int runChargeChild(const QStringList& arguments)
     return 0;
 }
 
+int runStartChild(const QStringList& arguments)
+{
+    if (arguments.size() < 3)
+        return 2;
+    const QString dir = arguments.at(2);
+    Preferences prefs(dir + QStringLiteral("/prefs-%1.json").arg(QCoreApplication::applicationPid()));
+    prefs.load();
+    EncryptedStore encrypted(prefs);
+    LocalDatabase db(dir + QStringLiteral("/db.sqlite"));
+    ManualClock clock(at(2026, 12, 16, 18, 0));
+    FixedAccount account(QStringLiteral("hub-owner-uid"));
+    NoPlayCloud cloud;
+    PlayOperations ops(db, prefs, encrypted, clock, account, cloud);
+    const auto running = db.get<RecordData>(Query::filter(QStringLiteral("time_paused = 0 AND time_up = 0 AND deleted = 0")));
+    if (!running)
+        return 3;
+    for (const RecordData& record : *running) {
+        const std::optional<DateTime> end = PlayOperations::realEnd(record);
+        if (!end || *end > clock.now())
+            continue;
+        const Result<double> charged = ops.chargeTimeUp(record);
+        if (!charged)
+            return 4;
+        if (*charged > 0) {
+            std::printf("charged %lld %.17g\n", static_cast<long long>(record.id), *charged);
+            std::fflush(stdout);
+        }
+    }
+    return 0;
+}
+
 } // namespace velmo::test

@@ -10,4 +10,10 @@ namespace velmo::test {
 inline constexpr const char kChargeChildFlag[] = "--charge-child";
 int runChargeChild(const QStringList& arguments);
 
+// The child side of the restart test: starts "the program" on the database in the given folder at
+// a moment after every play there has ended, and charges the time-up of every running play whose
+// real end has passed, as the home screen does at start ("charged <id> <amount>" for each).
+inline constexpr const char kStartChildFlag[] = "--start-child";
+int runStartChild(const QStringList& arguments);
+
 } // namespace velmo::test

@@ -46,6 +46,8 @@ int main(int argc, char** argv)
     const QStringList arguments = app.arguments();
     if (arguments.size() > 1 && arguments.at(1) == QLatin1String(velmo::test::kChargeChildFlag))
         return velmo::test::runChargeChild(arguments);
+    if (arguments.size() > 1 && arguments.at(1) == QLatin1String(velmo::test::kStartChildFlag))
+        return velmo::test::runStartChild(arguments);
     int failed = 0;
     for (auto make : {makePricingTests, makeOperationsTests, makeCountdownTests, makeChargeCrashTests}) {
         std::unique_ptr<QObject> tests(make());

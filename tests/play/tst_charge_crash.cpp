@@ -1,6 +1,9 @@
 #include "ChargeChild.h"
 #include "PlayFixture.h"
 #include "core/DecimalText.h"
+#include "core/TimeOfDay.h"
+#include "prefs/EncryptedStore.h"
+#include "prefs/Preferences.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -142,6 +145,98 @@ private slots:
         }
         QVERIFY(m_committed > 0);
         qInfo("%d kills, %d plays charged", kills, m_committed);
+    }
+
+    // Plays that ended while the program was not running are charged at its next start, each once,
+    // however often that start is cut short: 60 plays due, the program killed at random moments 50
+    // times and started again each time.
+    void restartsChargeEveryDuePlayOnce()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("db.sqlite"));
+        constexpr int kPlays = 60;
+        {
+            Preferences prefs(dir.filePath(QStringLiteral("prefs-setup.json")));
+            prefs.load();
+            EncryptedStore encrypted(prefs);
+            LocalDatabase db(path);
+            Prices prices;
+            prices.uprising = prices.worrier = prices.masterChief = prices.predator = QStringLiteral("0.0");
+            QVERIFY(addConsoleType(db, QStringLiteral("PS5"), at(2026, 12, 16), prices));
+            ManualClock clock(at(2026, 12, 16, 14, 3, 7));
+            FixedAccount account(QStringLiteral("hub-owner-uid"));
+            NoPlayCloud cloud;
+            PlayOperations ops(db, prefs, encrypted, clock, account, cloud);
+            for (int i = 0; i < kPlays; ++i) {
+                const QString console = QStringLiteral("PS5 %1").arg(i);
+                QVERIFY(addConsole(db, console, QStringLiteral("PS5"), at(2026, 12, 16)));
+                StartPlayRequest start;
+                start.console = console;
+                start.customer = QStringLiteral("Due %1").arg(i);
+                start.picked = timeofday::oneHour();
+                const Result<qint64> id = ops.startPlay(start);
+                QVERIFY(id);
+                if (i % 2 == 1) {
+                    AddTimeRequest add;
+                    add.picked = timeofday::make(0, 30);
+                    QVERIFY(ops.addTime(*db.getSingle<RecordData>(Query::filter(QStringLiteral("id = ?"), {*id})), add));
+                }
+            }
+        }
+        auto start = [&](const QString& folder) {
+            auto* p = new QProcess(this);
+            p->setProgram(QCoreApplication::applicationFilePath());
+            p->setArguments({QString::fromLatin1(kStartChildFlag), folder});
+            p->start();
+            return p;
+        };
+        // How long a whole start takes here, on a copy: the kills land within that time.
+        QTemporaryDir trial;
+        QVERIFY(QFile::copy(path, trial.filePath(QStringLiteral("db.sqlite"))));
+        QElapsedTimer whole;
+        whole.start();
+        QProcess* timed = start(trial.path());
+        QVERIFY(timed->waitForFinished(60'000));
+        QCOMPARE(reportedCharges(timed->readAllStandardOutput()).size(), kPlays);
+        delete timed;
+        const int wholeMs = int(whole.elapsed());
+
+        const quint32 seed = QRandomGenerator::global()->generate();
+        QRandomGenerator random(seed);
+        qInfo("restart kill moments seed %u; a whole start takes %d ms", seed, wholeMs);
+        QHash<qint64, double> reported;
+        int killedMidway = 0;
+        for (int kill = 0; kill < 50; ++kill) {
+            QProcess* p = start(dir.path());
+            QVERIFY(p->waitForStarted());
+            QTest::qSleep(int(random.bounded(0, wholeMs + 1)));
+            p->kill();
+            QVERIFY(p->waitForFinished());
+            const QHash<qint64, double> now = reportedCharges(p->readAllStandardOutput());
+            for (auto it = now.cbegin(); it != now.cend(); ++it)
+                QVERIFY2(!reported.contains(it.key()), "a play was charged at two starts");
+            reported.insert(now);
+            delete p;
+            const Books b = readBooks(path);
+            QCOMPARE(b.dayTotal, b.recordTotal); // after every kill: nothing lost, nothing twice
+            killedMidway += b.chargedRecords < kPlays ? 1 : 0;
+        }
+        QProcess* last = start(dir.path());
+        QVERIFY(last->waitForFinished(60'000));
+        QCOMPARE(last->exitCode(), 0);
+        reported.insert(reportedCharges(last->readAllStandardOutput()));
+        delete last;
+
+        const Books b = readBooks(path);
+        QCOMPARE(b.integrity, QStringLiteral("ok"));
+        QCOMPARE(b.chargedRecords, kPlays);
+        QCOMPARE(b.dayEntries, 1);
+        QCOMPARE(b.dayTotal, b.recordTotal);
+        QCOMPARE(b.recordTotal, 30 * 11.0 + 30 * 18.0);
+        for (auto it = reported.cbegin(); it != reported.cend(); ++it)
+            QCOMPARE(b.costs.value(it.key()), it.value());
+        qInfo("50 starts killed (%d before every due play was charged); %d plays charged once each, day total %s",
+              killedMidway, int(b.chargedRecords), qPrintable(QString::number(b.dayTotal)));
     }
 
     // Two processes charging at the same moments on the same file: every charge is counted once.
