@@ -1,12 +1,14 @@
 #include "Regexp.h"
 
-#include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QString>
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <optional>
+
+#include <time.h>
 
 namespace velmo {
 namespace {
@@ -16,11 +18,24 @@ constexpr int kCaseSensitive = 1;
 // Searches run on the UI thread at every keystroke, so a pattern with runaway backtracking, such as
 // (a+)+$ against a long name, must not freeze the window. Two bounds keep every search short:
 // - each match may take at most kMatchLimit steps of the engine (well under a millisecond);
-// - the matches of one run of a statement may take kStatementBudgetNs together.
+// - what matches take beyond kAllowanceNs each (measured over blocks of kBlock matches) may add
+//   up to kStatementBudgetNs in one run of a statement.
 // A pattern that reaches either bound fails the query, as an invalid one does, and lists show no rows.
+// Ordinary patterns cost well under a microsecond per name and never count against the budget,
+// however many rows a search reads; the time is the thread's processor time, so a busy machine does not
+// turn a plain search into a refused one.
 constexpr int kMatchLimit = 10'000;
 constexpr int kDepthLimit = 1'000;
+constexpr int kBlock = 16;
+constexpr qint64 kAllowanceNs = 4'000;
 constexpr qint64 kStatementBudgetNs = 50'000'000;
+
+qint64 threadCpuNs()
+{
+    timespec t {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return qint64(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
+}
 
 // The limits go in front of the pattern as start-of-pattern settings of the engine (PCRE2); a
 // pattern that brings settings of its own there could lift them again, so such a pattern is refused.
@@ -35,10 +50,25 @@ QString textArg(sqlite3_value* v)
     return data ? QString::fromUtf16(data, sqlite3_value_bytes16(v) / 2) : QString();
 }
 
-// One compiled pattern with the time its matches have taken in this run of the statement.
+// One compiled pattern with what its matches have taken beyond their allowance in this run of the
+// statement.
 struct BoundedPattern {
     QRegularExpression re;
-    qint64 spentNs = 0;
+    qint64 blockStartNs = 0;
+    int inBlock = 0;
+    qint64 costlyNs = 0;
+
+    // Counts one more match; false once costly matches have used up the statement's budget.
+    bool withinBudget()
+    {
+        if (++inBlock < kBlock)
+            return true;
+        const qint64 now = threadCpuNs();
+        costlyNs += std::max<qint64>(0, now - blockStartNs - kBlock * kAllowanceNs);
+        inBlock = 0;
+        blockStartNs = now;
+        return costlyNs <= kStatementBudgetNs;
+    }
 };
 
 // The pattern compiled with the limits in front, or the reason it cannot be used.
@@ -83,17 +113,15 @@ void regexpFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv)
             sqlite3_result_error(ctx, message.constData(), int(message.size()));
             return;
         }
-        sqlite3_set_auxdata(ctx, 0, new BoundedPattern{re}, [](void* p) { delete static_cast<BoundedPattern*>(p); });
+        sqlite3_set_auxdata(ctx, 0, new BoundedPattern{re, threadCpuNs()},
+                            [](void* p) { delete static_cast<BoundedPattern*>(p); });
         bounded = static_cast<BoundedPattern*>(sqlite3_get_auxdata(ctx, 0));
         if (!bounded)
-            bounded = &once.emplace(BoundedPattern{re});
+            bounded = &once.emplace(BoundedPattern{re, threadCpuNs()});
     }
-    QElapsedTimer timer;
-    timer.start();
     const QRegularExpressionMatch match = bounded->re.match(textArg(argv[1]));
-    bounded->spentNs += timer.nsecsElapsed();
     // A match that ran into the engine's limits is not valid, rather than not matching.
-    if (!match.isValid() || bounded->spentNs > kStatementBudgetNs) {
+    if (!match.isValid() || !bounded->withinBudget()) {
         tooCostly(ctx);
         return;
     }

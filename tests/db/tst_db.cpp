@@ -15,6 +15,7 @@
 
 #include <thread>
 
+#include <time.h>
 #include <unistd.h>
 
 using namespace velmo;
@@ -470,6 +471,9 @@ private slots:
     }
     void regexpWorkIsBounded()
     {
+#if defined(__SANITIZE_ADDRESS__)
+        QSKIP("the sanitizers' instrumentation multiplies the cost of every match: time bounds do not apply");
+#endif
         QFETCH(QString, pattern);
         QFETCH(int, listed);
         const QString path = manyNames();
@@ -477,10 +481,15 @@ private slots:
         LocalDatabase db(path);
         QCOMPARE(db.get<ConsoleData>(Query::all().limitedTo(1))->size(), 1); // opened, pages cached
 
-        QElapsedTimer clock;
-        clock.start();
+        // The thread's processor time: what the search costs, whatever else the machine is doing.
+        auto cpuMs = [] {
+            timespec t {};
+            clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+            return qint64(t.tv_sec) * 1000 + t.tv_nsec / 1'000'000;
+        };
+        const qint64 started = cpuMs();
         const auto rows = db.get<ConsoleData>(Query::filter(QStringLiteral("name REGEXP ?"), {pattern}));
-        const qint64 elapsed = clock.elapsed();
+        const qint64 elapsed = cpuMs() - started;
         QCOMPARE(rows.ok() ? int(rows->size()) : -1, listed);
         if (listed < 0)
             QVERIFY2(elapsed < 100, qPrintable(QStringLiteral("%1 ms").arg(elapsed)));
