@@ -127,13 +127,23 @@ private slots:
         const quint32 seed = QRandomGenerator::global()->generate();
         QRandomGenerator random(seed);
         qInfo("kill moments seed %u", seed);
+        // How long a child takes to start and make one charge here (a sanitized build starts far
+        // slower): the kills land from half that time on.
+        QElapsedTimer first;
+        first.start();
+        QProcess* trial = child(1);
+        QVERIFY(trial->waitForFinished(60'000));
+        checkBooks(reportedCharges(trial->readAllStandardOutput()));
+        delete trial;
+        const int firstMs = int(first.elapsed());
+        const int afterTrial = m_committed;
         QElapsedTimer budget;
         budget.start();
         int kills = 0;
-        while (kills < 25 && budget.elapsed() < 12'000) {
+        while (kills < 25 && budget.elapsed() < 12'000 + 25 * firstMs) {
             QProcess* p = child(0);
             QVERIFY(p->waitForStarted());
-            QTest::qSleep(int(random.bounded(60, 400)));
+            QTest::qSleep(int(random.bounded(firstMs / 2, firstMs + 400)));
             p->kill(); // SIGKILL
             QVERIFY(p->waitForFinished());
             QCOMPARE(p->exitStatus(), QProcess::CrashExit);
@@ -143,7 +153,7 @@ private slots:
             if (QTest::currentTestFailed())
                 return;
         }
-        QVERIFY(m_committed > 0);
+        QVERIFY(m_committed > afterTrial); // some of the killed children committed charges
         qInfo("%d kills, %d plays charged", kills, m_committed);
     }
 

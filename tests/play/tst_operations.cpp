@@ -365,6 +365,8 @@ private slots:
         QTest::newRow("console removed") << "console" << "The console PS5 A no longer exists.";
         QTest::newRow("nobody signed in") << "account" << "User signed out";
         QTest::newRow("day total not a number") << "total" << "Invalid double";
+        // The database refusing the write, as a full disk or a read-only file does.
+        QTest::newRow("write refused") << "write" << "database or disk is full";
     }
     // A time-up charge that fails charges nothing and leaves every portion pending; once the cause
     // is mended, the play's Stop charges them, exactly once.
@@ -384,6 +386,9 @@ private slots:
             QVERIFY(f.db().remove(QStringLiteral("console"), QStringLiteral("name = ?"), {QStringLiteral("PS5 A")}));
         } else if (breakage == u"account") {
             f.account().setUid({});
+        } else if (breakage == u"write") {
+            QVERIFY(f.db().connection()->run(QStringLiteral(
+                "CREATE TEMP TRIGGER full_insert BEFORE INSERT ON financial BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END;")));
         } else {
             FinancialCompanion broken;
             broken.date = SalesLedger::dayText(f.clock().now());
@@ -407,6 +412,8 @@ private slots:
             f.addConsole(QStringLiteral("PS5 A"), QStringLiteral("PS5"));
         } else if (breakage == u"account") {
             f.account().setUid(QStringLiteral("hub-owner-uid"));
+        } else if (breakage == u"write") {
+            QVERIFY(f.db().connection()->run(QStringLiteral("DROP TRIGGER full_insert;")));
         } else {
             QVERIFY(f.db().remove(QStringLiteral("financial"), QStringLiteral("money = ?"), {QStringLiteral("lots")}));
         }
