@@ -531,6 +531,57 @@ private slots:
         QCOMPARE(f.dayTotal(), QString());
     }
 
+    // A start or a stop whose write the database refuses (a full disk, a read-only file) keeps its
+    // dialog open with the reason; once the write goes through, the same click finishes it.
+    void refusedWritesKeepTheirDialog()
+    {
+        ScreensFixture f;
+        auto refusals = [] {
+            int n = 0;
+            for (const ToastInfo& t : visibleToasts())
+                n += t.kind == QLatin1String("error") && t.text.contains(QLatin1String("database or disk is full"));
+            return n;
+        };
+        auto refuse = [&](const QString& table, bool on) {
+            const QString trigger = QStringLiteral("refuse_%1").arg(table);
+            QVERIFY(f.db().connection()->run(on ? QStringLiteral("CREATE TEMP TRIGGER %1 BEFORE UPDATE ON %2 BEGIN "
+                                                                 "SELECT RAISE(ABORT, 'database or disk is full'); END;")
+                                                      .arg(trigger, table)
+                                                : QStringLiteral("DROP TRIGGER %1;").arg(trigger)));
+        };
+        // Start: the console's status cannot be written.
+        refuse(QStringLiteral("console"), true);
+        click(f.home()->addButton());
+        auto* dialog = qobject_cast<StartPlayDialog*>(waitForDialog(QStringLiteral("startPlayDialog")));
+        QVERIFY(dialog);
+        QVERIFY(QTest::qWaitFor([dialog] { return dialog->isReady(); }, 3000));
+        QVERIFY(f.pick(dialog->findChild<NamePicker*>(QStringLiteral("consolePicker")), QStringLiteral("PS5 A")));
+        click(dialog->findChild<QPushButton*>(QStringLiteral("addButton")));
+        QTRY_COMPARE(refusals(), 1);
+        QVERIFY(dialog->isVisible());
+        QCOMPARE(f.db().get<RecordData>()->size(), 0);
+        refuse(QStringLiteral("console"), false);
+        click(dialog->findChild<QPushButton*>(QStringLiteral("addButton")));
+        QTRY_VERIFY(!dialog->isVisible());
+        QVERIFY(f.waitForTiles(1));
+
+        // Stop from the alert: the record cannot be written.
+        f.advance(1h);
+        TimeUpAlert* alert = waitForAlerts(f, 1);
+        QVERIFY(alert);
+        refuse(QStringLiteral("record"), true);
+        dismissToasts();
+        click(button(alert, QStringLiteral("stopButton")));
+        QTRY_COMPARE(refusals(), 1);
+        QVERIFY(alert->isVisible());
+        QVERIFY(f.alarm().isRinging());
+        refuse(QStringLiteral("record"), false);
+        click(button(alert, QStringLiteral("stopButton")));
+        QTRY_VERIFY(!alert->isVisible());
+        QVERIFY(!f.alarm().isRinging());
+        QCOMPARE(f.dayTotal(), QStringLiteral("11.0"));
+    }
+
     void bonusPlayCannotBeExtended()
     {
         ScreensFixture f;
