@@ -22,15 +22,18 @@ free_port() {
   node -e 'const s=require("net").createServer();s.listen(0,"127.0.0.1",()=>{console.log(s.address().port);s.close();});'
 }
 
-# Whether anything answers an HTTP GET of the address.
+# Whether anything answers an HTTP GET of the address within two seconds.
 answers() {
-  node -e 'require("http").get(process.argv[1], r => process.exit(0)).on("error", () => process.exit(1))' "$1"
+  node -e 'require("http").get(process.argv[1], { timeout: 2000 }, () => process.exit(0))
+             .on("timeout", () => process.exit(1)).on("error", () => process.exit(1))' "$1"
 }
 
 start_auth() {
   local port="$1" pidfile="$2"
   local firebase="$tools/node_modules/.bin/firebase"
   [ -x "$firebase" ] || { echo "firebase-tools is not installed: run $0 install" >&2; exit 1; }
+  # An emulator this pid file names (left by a run that was killed) goes first.
+  stop "$pidfile"
   # Something else on the port would answer the readiness check in the emulator's place.
   if answers "http://127.0.0.1:$port/"; then
     echo "Port $port is already in use" >&2
