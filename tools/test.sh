@@ -5,6 +5,7 @@
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 "$root/tools/deps.sh" test
+"$root/tools/emulators.sh" install
 if [ "${VELMO_SANITIZE:-0}" = 1 ]; then
   # A second build with AddressSanitizer and UndefinedBehaviorSanitizer: any report fails the test.
   build="$root/build-asan"

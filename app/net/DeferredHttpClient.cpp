@@ -27,16 +27,16 @@ bool DeferredHttpClient::loadBackend()
     return true;
 }
 
-HttpClient::Handle DeferredHttpClient::get(const HttpGet& request, QObject* context,
-                                           std::function<void(const HttpAnswer&)> done)
+HttpClient::Handle DeferredHttpClient::send(const HttpRequest& request, QObject* context,
+                                            std::function<void(const HttpAnswer&)> done)
 {
     if (loadBackend())
-        return m_backend.made()->get(request, context, std::move(done));
+        return m_backend.made()->send(request, context, std::move(done));
     QPointer<QObject> guard(context);
     const bool bound = context != nullptr;
     QTimer::singleShot(0, this, [guard, bound, done = std::move(done), error = m_backend.error()] {
         if ((guard || !bound) && done)
-            done(HttpAnswer {0, {}, error});
+            done(HttpAnswer {0, {}, error, HttpFailure::Other});
     });
     return 0;
 }

@@ -19,7 +19,7 @@ public:
     explicit DeferredHttpClient(const QString& moduleFile = QString(), QObject* parent = nullptr);
     ~DeferredHttpClient() override;
 
-    Handle get(const HttpGet& request, QObject* context, std::function<void(const HttpAnswer&)> done) override;
+    Handle send(const HttpRequest& request, QObject* context, std::function<void(const HttpAnswer&)> done) override;
     void cancel(Handle handle) override;
 
 private:

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
+#include <QPair>
 #include <QString>
 #include <QUrl>
 
@@ -18,6 +20,25 @@ struct HttpGet {
     qint64 maxBytes = 0;         // a body longer than this fails the request, unread; 0: no limit
 };
 
+enum class HttpMethod { Get, Post, Delete, Patch };
+
+// Any request over HTTP(S): the method, extra headers (Content-Type among them when there is a
+// body) and the body bytes.
+struct HttpRequest {
+    HttpMethod method = HttpMethod::Get;
+    QUrl url;
+    QList<QPair<QByteArray, QByteArray>> headers;
+    QByteArray body;
+    int timeoutMs = 0;           // no answer within this time fails the request; 0: no limit
+    bool followRedirects = true; // false: a redirect is the answer
+    qint64 maxBytes = 0;         // a body longer than this fails the request, unread; 0: no limit
+};
+
+// What kind of failure ended a request, for callers that tell these apart (a name that does not
+// resolve usually means no network at all). None exactly when the answer is ok(); an error status
+// is Other.
+enum class HttpFailure { None, HostNotFound, TimedOut, Other };
+
 // What came back. `status` is the HTTP status, 0 when no HTTP answer came at all (no connection,
 // a timeout, a failure before the request could be sent). `error` is empty when the transfer
 // succeeded with a status below 400.
@@ -25,6 +46,7 @@ struct HttpAnswer {
     int status = 0;
     QByteArray body;
     QString error;
+    HttpFailure failure = HttpFailure::None;
 
     bool answered() const { return status != 0; }
     bool ok() const { return error.isEmpty(); }
@@ -37,7 +59,13 @@ public:
     using Handle = quint64;
 
     virtual ~HttpClient() = default;
-    virtual Handle get(const HttpGet& request, QObject* context, std::function<void(const HttpAnswer&)> done) = 0;
+    virtual Handle send(const HttpRequest& request, QObject* context, std::function<void(const HttpAnswer&)> done) = 0;
+    Handle get(const HttpGet& request, QObject* context, std::function<void(const HttpAnswer&)> done)
+    {
+        return send(HttpRequest {HttpMethod::Get, request.url, {}, {}, request.timeoutMs, request.followRedirects,
+                                 request.maxBytes},
+                    context, std::move(done));
+    }
     // Stops a request; its `done` does not run. Unknown or finished handles are ignored.
     virtual void cancel(Handle handle) = 0;
 };

@@ -8,6 +8,7 @@
 
 class QNetworkAccessManager;
 class QNetworkReply;
+class QNetworkRequest;
 
 namespace velmo {
 
@@ -18,10 +19,12 @@ public:
     QtHttpClient();
     ~QtHttpClient() override;
 
-    Handle get(const HttpGet& request, QObject* context, std::function<void(const HttpAnswer&)> done) override;
+    Handle send(const HttpRequest& request, QObject* context, std::function<void(const HttpAnswer&)> done) override;
     void cancel(Handle handle) override;
 
 private:
+    QNetworkReply* start(const QNetworkRequest& request, HttpMethod method, const QByteArray& body);
+
     QNetworkAccessManager* m_network;
     QHash<Handle, QPointer<QNetworkReply>> m_replies;
     Handle m_last = 0;

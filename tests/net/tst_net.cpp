@@ -7,11 +7,27 @@
 
 using namespace velmo;
 
+Q_DECLARE_METATYPE(velmo::HttpMethod)
+Q_DECLARE_METATYPE(velmo::HttpFailure)
+
 namespace {
+
+// Whether `request` holds its whole head and the body its Content-Length announces.
+bool complete(const QByteArray& request)
+{
+    const qsizetype headEnd = request.indexOf("\r\n\r\n");
+    if (headEnd < 0)
+        return false;
+    qsizetype length = 0;
+    for (const QByteArray& line : request.left(headEnd).split('\n'))
+        if (line.toLower().startsWith("content-length:"))
+            length = line.mid(15).trimmed().toLongLong();
+    return request.size() >= headEnd + 4 + length;
+}
 
 // A web server on the loopback that answers each request with the reply its path names:
 // "/ok" 200 with a body, "/stream" 200 with 64 KiB and no announced length, "/missing" 404,
-// "/slow" never.
+// "/slow" never, "/echo" 200 with the whole request it received as the body.
 class TinyServer : public QObject {
 public:
     TinyServer()
@@ -19,8 +35,18 @@ public:
         m_server.listen(QHostAddress::LocalHost);
         connect(&m_server, &QTcpServer::newConnection, this, [this] {
             QTcpSocket* socket = m_server.nextPendingConnection();
-            connect(socket, &QTcpSocket::readyRead, socket, [socket] {
-                const QByteArray request = socket->readAll();
+            auto received = std::make_shared<QByteArray>();
+            connect(socket, &QTcpSocket::readyRead, socket, [socket, received] {
+                *received += socket->readAll();
+                if (!complete(*received))
+                    return;
+                const QByteArray request = *received;
+                if (request.contains(" /echo ")) {
+                    socket->write("HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(request.size())
+                                  + "\r\nConnection: close\r\n\r\n" + request);
+                    socket->disconnectFromHost();
+                    return;
+                }
                 if (request.startsWith("GET /slow"))
                     return;
                 if (request.startsWith("GET /stream")) {
@@ -70,13 +96,15 @@ private slots:
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<bool>("ok");
         QTest::addColumn<qint64>("maxBytes");
-        QTest::newRow("success") << "/ok" << 200 << QByteArray("hello") << true << qint64(0);
-        QTest::newRow("error status: answered, not ok") << "/missing" << 404 << QByteArray("not here") << false << qint64(0);
-        QTest::newRow("nothing listening") << "" << 0 << QByteArray() << false << qint64(0);
-        QTest::newRow("no answer within the timeout") << "/slow" << 0 << QByteArray() << false << qint64(0);
-        QTest::newRow("body at the size limit") << "/ok" << 200 << QByteArray("hello") << true << qint64(5);
-        QTest::newRow("announced body over the limit") << "/ok" << 200 << QByteArray() << false << qint64(4);
-        QTest::newRow("unannounced body over the limit") << "/stream" << 200 << QByteArray() << false << qint64(1000);
+        QTest::addColumn<HttpFailure>("failure");
+        using enum HttpFailure;
+        QTest::newRow("success") << "/ok" << 200 << QByteArray("hello") << true << qint64(0) << None;
+        QTest::newRow("error status: answered, not ok") << "/missing" << 404 << QByteArray("not here") << false << qint64(0) << Other;
+        QTest::newRow("nothing listening") << "" << 0 << QByteArray() << false << qint64(0) << Other;
+        QTest::newRow("no answer within the timeout") << "/slow" << 0 << QByteArray() << false << qint64(0) << TimedOut;
+        QTest::newRow("body at the size limit") << "/ok" << 200 << QByteArray("hello") << true << qint64(5) << None;
+        QTest::newRow("announced body over the limit") << "/ok" << 200 << QByteArray() << false << qint64(4) << Other;
+        QTest::newRow("unannounced body over the limit") << "/stream" << 200 << QByteArray() << false << qint64(1000) << Other;
     }
     void answers()
     {
@@ -85,6 +113,7 @@ private slots:
         QFETCH(QByteArray, body);
         QFETCH(bool, ok);
         QFETCH(qint64, maxBytes);
+        QFETCH(HttpFailure, failure);
         TinyServer server;
         DeferredHttpClient client;
         HttpGet request;
@@ -104,8 +133,40 @@ private slots:
         QCOMPARE(answer->ok(), ok);
         QCOMPARE(answer->error.isEmpty(), ok);
         QCOMPARE(answer->body, body);
+        QCOMPARE(answer->failure, failure);
         QTest::qWait(50);
         QCOMPARE(calls, 1);
+    }
+
+    // Other methods carry their headers and body to the server.
+    void sendsMethodHeadersAndBody_data()
+    {
+        QTest::addColumn<HttpMethod>("method");
+        QTest::addColumn<QByteArray>("verb");
+        QTest::newRow("POST") << HttpMethod::Post << QByteArray("POST");
+        QTest::newRow("PATCH") << HttpMethod::Patch << QByteArray("PATCH");
+    }
+    void sendsMethodHeadersAndBody()
+    {
+        QFETCH(HttpMethod, method);
+        QFETCH(QByteArray, verb);
+        TinyServer server;
+        DeferredHttpClient client;
+        HttpRequest request;
+        request.method = method;
+        request.url = server.url(QStringLiteral("/echo"));
+        request.headers = {{"Content-Type", "application/json"}, {"X-Velmo-Test", "yes"}};
+        request.body = R"({"email":"a@velmo.test"})";
+        request.timeoutMs = 5000;
+        std::optional<HttpAnswer> answer;
+        client.send(request, nullptr, [&](const HttpAnswer& a) { answer = a; });
+        QTRY_VERIFY(answer);
+        QVERIFY2(answer->ok(), qPrintable(answer->error));
+        const QByteArray received = answer->body;
+        QVERIFY2(received.startsWith(verb + " /echo HTTP/1.1\r\n"), received.constData());
+        QVERIFY(received.contains("\r\nX-Velmo-Test: yes\r\n"));
+        QVERIFY(received.contains("\r\nContent-Type: application/json\r\n"));
+        QVERIFY(received.endsWith("\r\n\r\n" + request.body));
     }
 
     // A cancelled request, or one whose context went away, delivers nothing.

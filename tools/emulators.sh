@@ -1,0 +1,102 @@
+#!/usr/bin/env bash
+# The local cloud emulators, for the tests and for running the program without the real cloud.
+# Usage:
+#   tools/emulators.sh install                 installs the emulators from the lock file when needed
+#   tools/emulators.sh start-auth PORT PIDFILE starts the Authentication emulator on PORT, waits until
+#                                              it answers, writes its process id to PIDFILE
+#   tools/emulators.sh stop PIDFILE            stops what start-auth started
+set -euo pipefail
+tools="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+project=demo-velmo
+
+install() {
+  local stamp="$tools/node_modules/.package-lock.json"
+  # npm writes its own copy of the lock into node_modules; an older one means the lock changed since.
+  if [ ! -d "$tools/node_modules" ] || [ ! -f "$stamp" ] || [ "$tools/package-lock.json" -nt "$stamp" ]; then
+    (cd "$tools" && npm ci --omit=optional --no-audit --no-fund)
+  fi
+}
+
+# A free TCP port on the loopback, for the emulator's hub and logging ports.
+free_port() {
+  node -e 'const s=require("net").createServer();s.listen(0,"127.0.0.1",()=>{console.log(s.address().port);s.close();});'
+}
+
+# Whether anything answers an HTTP GET of the address within two seconds.
+answers() {
+  node -e 'require("http").get(process.argv[1], { timeout: 2000 }, () => process.exit(0))
+             .on("timeout", () => process.exit(1)).on("error", () => process.exit(1))' "$1"
+}
+
+start_auth() {
+  local port="$1" pidfile="$2"
+  local firebase="$tools/node_modules/.bin/firebase"
+  [ -x "$firebase" ] || { echo "firebase-tools is not installed: run $0 install" >&2; exit 1; }
+  # An emulator this pid file names (left by a run that was killed) goes first.
+  stop "$pidfile"
+  # Something else on the port would answer the readiness check in the emulator's place.
+  if answers "http://127.0.0.1:$port/"; then
+    echo "Port $port is already in use" >&2
+    exit 1
+  fi
+  local dir
+  dir="$(mktemp -d /tmp/velmo-auth-emulator.XXXXXX)"
+  cat > "$dir/firebase.json" <<JSON
+{
+  "emulators": {
+    "auth": { "host": "127.0.0.1", "port": $port },
+    "hub": { "host": "127.0.0.1", "port": $(free_port) },
+    "logging": { "host": "127.0.0.1", "port": $(free_port) },
+    "ui": { "enabled": false }
+  }
+}
+JSON
+  # Its own session and process group (setsid, whose process id it keeps), so that stop ends the
+  # emulator's children too. Started directly: a wrapper such as npx would leave the emulator running
+  # when it is killed. Its own HOME keeps the tool's settings and caches out of the user's.
+  cd "$dir"
+  HOME="$dir" XDG_CONFIG_HOME="$dir/config" setsid "$firebase" emulators:start --only auth --project "$project" \
+    --config "$dir/firebase.json" > "$dir/emulator.log" 2>&1 < /dev/null &
+  local pid=$!
+  printf '%s\n%s\n' "$pid" "$dir" > "$pidfile"
+  for _ in $(seq 1 300); do
+    if answers "http://127.0.0.1:$port/emulator/v1/projects/$project/config"; then
+      return 0
+    fi
+    if ! kill -0 "$pid" 2>/dev/null; then
+      cat "$dir/emulator.log" >&2
+      echo "The Authentication emulator did not start" >&2
+      exit 1
+    fi
+    sleep 0.2
+  done
+  cat "$dir/emulator.log" >&2
+  echo "The Authentication emulator did not answer on port $port within 60 s" >&2
+  stop "$pidfile"
+  exit 1
+}
+
+stop() {
+  local pidfile="$1"
+  [ -f "$pidfile" ] || return 0
+  local pid dir
+  pid="$(sed -n 1p "$pidfile")"
+  dir="$(sed -n 2p "$pidfile")"
+  if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then
+    kill -TERM -- "-$pid" 2>/dev/null || kill -TERM "$pid" 2>/dev/null || true
+    for _ in $(seq 1 50); do
+      kill -0 "$pid" 2>/dev/null || break
+      sleep 0.1
+    done
+    kill -KILL -- "-$pid" 2>/dev/null || true
+  fi
+  case "$dir" in /tmp/velmo-auth-emulator.*) rm -rf "$dir" ;; esac
+  rm -f "$pidfile"
+}
+
+case "${1:-}" in
+  install) install ;;
+  start-auth) [ $# -eq 3 ] || { echo "usage: $0 start-auth PORT PIDFILE" >&2; exit 2; }; start_auth "$2" "$3" ;;
+  stop) [ $# -eq 2 ] || { echo "usage: $0 stop PIDFILE" >&2; exit 2; }; stop "$2" ;;
+  *) echo "usage: $0 install | start-auth PORT PIDFILE | stop PIDFILE" >&2; exit 2 ;;
+esac
