@@ -130,6 +130,36 @@ void AuthClient::signOut()
     startSession(std::nullopt);
 }
 
+void AuthClient::resume(std::optional<AuthSession> session)
+{
+    if (session && session->uid.isEmpty())
+        session.reset();
+    startSession(std::move(session));
+}
+
+void AuthClient::freshIdToken(QObject* context, Done<QString> done)
+{
+    auto finish = bound(context, std::move(done));
+    if (!m_session || !m_endedCode.isEmpty() || !idTokenExpired()) {
+        // Answered a moment later, like every other call.
+        QTimer::singleShot(0, this, [this, finish, generation = m_generation] {
+            if (generation != m_generation || !m_session)
+                return finish(Result<QString>::failure(kSignedOut));
+            if (!m_endedCode.isEmpty())
+                return finish(Result<QString>::failure(m_endedCode));
+            finish(m_session->idToken);
+        });
+        return;
+    }
+    refresh([this, finish](const Status& status) {
+        if (!status)
+            return finish(Result<QString>::failure(status.error()));
+        if (!m_session)
+            return finish(Result<QString>::failure(kSignedOut));
+        finish(m_session->idToken);
+    });
+}
+
 Result<QString> AuthClient::currentUid() const
 {
     if (!m_session)

@@ -60,6 +60,11 @@ public:
     void refreshIdToken(QObject* context, StatusDone done);
     // Forgets the session; requests still running for it end as signed out.
     void signOut();
+    // Takes up the session an earlier run kept (the token store's), or none.
+    void resume(std::optional<AuthSession> session);
+    // The ID token for a call to another cloud service, renewed first when it has run out: what the
+    // document store sends with each call.
+    void freshIdToken(QObject* context, Done<QString> done);
 
     bool isSignedIn() const { return m_session.has_value(); }
     Result<QString> currentUid() const override;

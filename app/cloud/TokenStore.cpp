@@ -1,7 +1,7 @@
 #include "TokenStore.h"
 
 #include "AuthClient.h"
-#include "KeychainVault.h"
+#include "ModuleVault.h"
 #include "TokenRecord.h"
 #include "prefs/Preferences.h"
 
@@ -10,7 +10,7 @@
 namespace velmo {
 
 TokenStore::TokenStore(Preferences& prefs, QObject* parent)
-    : TokenStore(prefs, std::make_unique<KeychainVault>(QString(kService)), kTimeoutMs, parent)
+    : TokenStore(prefs, std::make_unique<ModuleVault>(), kTimeoutMs, parent)
 {
 }
 
@@ -115,8 +115,12 @@ void TokenStore::clear()
 void TokenStore::follow(const AuthClient& client)
 {
     connect(&client, &AuthClient::sessionChanged, this, [this, &client] {
-        if (client.session())
-            save(*client.session());
+        // A session taken up from this store (or none when none was kept) needs no keyring call.
+        const std::optional<AuthSession>& session = client.session();
+        if (session == m_session)
+            return;
+        if (session)
+            save(*session);
         else
             clear();
     });

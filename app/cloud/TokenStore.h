@@ -32,7 +32,6 @@ class TokenStore final : public QObject {
     Q_OBJECT
 public:
     static constexpr int kTimeoutMs = 5000;
-    static constexpr QLatin1StringView kService {"velmo-core"};
     static constexpr QLatin1StringView kEntry {"auth_token"};
 
     using LoadDone = std::function<void(std::optional<AuthSession>)>;

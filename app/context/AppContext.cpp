@@ -1,5 +1,7 @@
 #include "AppContext.h"
 
+#include "cloud/AuthClient.h"
+#include "cloud/TokenStore.h"
 #include "db/LocalDatabase.h"
 #include "prefs/EncryptedStore.h"
 #include "prefs/Preferences.h"
@@ -52,6 +54,16 @@ void AppContext::showMessageBar(const QString& text)
 {
     if (m_messages) // none yet while the program is being assembled
         m_messages->showMessageBar(text);
+}
+
+void AppContext::resumeSignIn(std::function<void()> done)
+{
+    m_tokens->load(m_auth.get(), [this, done = std::move(done)](std::optional<AuthSession> session) {
+        m_auth->resume(std::move(session));
+        m_signInResumed = true;
+        if (done)
+            done();
+    });
 }
 
 void AppContext::setConnectivityCheck(std::unique_ptr<ConnectivityCheck> check)

@@ -22,10 +22,12 @@ class QThread;
 
 namespace velmo {
 
+class AuthClient;
 class EncryptedStore;
 class LocalDatabase;
 class Navigator;
 class Preferences;
+class TokenStore;
 
 // The console bookings customers made in the companion app, as the cloud delivered them: each entry
 // holds at least "name" (the customer), "console" and "date"; other fields are carried along.
@@ -88,6 +90,16 @@ public:
     // Who is signed in to the hub account (pricing chooses its package names by it).
     const AccountProvider& account() const { return *m_account; }
 
+    // The hub owner's sign-in (the one authentication client of the program) and the store that
+    // keeps its session between runs in the system keyring.
+    AuthClient& auth() { return *m_auth; }
+    TokenStore& tokens() { return *m_tokens; }
+    // Reads the session an earlier run kept and signs the authentication client in with it. Start-up
+    // calls it once the window is up (the keyring is loaded then); `done` runs when it is settled.
+    void resumeSignIn(std::function<void()> done = {});
+    // Whether resumeSignIn() has settled: until then, signed out means "not known yet".
+    bool signInResumed() const { return m_signInResumed; }
+
     // The interface while one is shown: its root widget (null while none is), the navigation stack
     // of its current build, and the rebuild of the whole interface from the first page (after a
     // theme change, after time is added). The shell's root attaches itself.
@@ -118,6 +130,9 @@ private:
     std::unique_ptr<UserMessages> m_messages;
     std::unique_ptr<HttpClient> m_http;
     std::unique_ptr<ConnectivityCheck> m_connectivity;
+    std::unique_ptr<TokenStore> m_tokens;
+    std::unique_ptr<AuthClient> m_auth;
+    bool m_signInResumed = false;
     BookingList m_bookings;
     bool m_online = false;
     QPointer<QWidget> m_root;

@@ -4,6 +4,9 @@
 #include "admin/DatabaseBackup.h"
 #include "catalogue/ConsolesPage.h"
 #include "catalogue/CustomersPage.h"
+#include "cloud/AuthClient.h"
+#include "cloud/ModuleVault.h"
+#include "cloud/TokenStore.h"
 #include "db/LocalDatabase.h"
 #include "db/Seeding.h"
 #include "media/DeferredAlarmPlayer.h"
@@ -125,6 +128,22 @@ Result<std::unique_ptr<Assembly>> Assembly::create(Options options)
         seed();
     }
 
+    // The cloud clients. Nothing is sent or read yet: the keyring is read once the window is up
+    // (resumeSignIn), and web requests load the network module with the first one.
+    ctx.m_http = options.http ? std::move(options.http) : std::make_unique<DeferredHttpClient>();
+    ctx.m_tokens = std::make_unique<TokenStore>(*ctx.m_prefs,
+        options.vault ? std::move(options.vault) : std::make_unique<ModuleVault>(), TokenStore::kTimeoutMs);
+    ctx.m_auth = std::make_unique<AuthClient>(*ctx.m_http, *ctx.m_clock,
+        options.authEndpoints ? std::move(*options.authEndpoints) : AuthEndpoints::fromEnvironment());
+    ctx.m_tokens->follow(*ctx.m_auth);
+    QObject::connect(ctx.m_tokens.get(), &TokenStore::keyringUnavailable, ctx.m_tokens.get(),
+                     [&ctx](const QString& message) { ctx.showMessageBar(message); });
+    QObject::connect(ctx.m_auth.get(), &AuthClient::signInEnded, ctx.m_auth.get(), [&ctx](const QString& code) {
+        ctx.showMessageBar(QStringLiteral("The cloud sign-in has ended (%1): log out and sign in again to use the cloud. "
+                                          "The desk keeps working meanwhile.")
+                               .arg(code));
+    });
+
     applyFirstRunDefaults(*ctx.m_prefs, *ctx.m_encrypted);
 
     ctx.m_alarmPath = ctx.m_prefs->get(pref::audioPath, QString());
@@ -150,8 +169,6 @@ Result<std::unique_ptr<Assembly>> Assembly::create(Options options)
     auto messenger = std::make_unique<Messenger>(ctx);
     app->m_messenger = messenger.get();
     ctx.m_messages = std::move(messenger);
-    // Web requests load the network module with the first one, after the window is up.
-    ctx.m_http = options.http ? std::move(options.http) : std::make_unique<DeferredHttpClient>();
     ctx.m_connectivity = options.connectivity ? std::move(options.connectivity)
                                               : std::make_unique<HttpConnectivityCheck>(*ctx.m_http);
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "cloud/AuthEndpoints.h"
+#include "cloud/SecretVault.h"
 #include "context/AppContext.h"
 #include "core/Result.h"
 #include "play/PlayCloud.h"
@@ -25,6 +27,8 @@ public:
         bool seedInBackground = true;                     // tests may seed on the calling thread
         std::unique_ptr<DesktopNotifier> notifier;        // the session bus notifier
         std::unique_ptr<HttpClient> http;                 // the network module's client
+        std::unique_ptr<SecretVault> vault;               // the system keyring (keyring module)
+        std::optional<AuthEndpoints> authEndpoints;       // the service, or the emulator the environment names
         std::unique_ptr<ConnectivityCheck> connectivity; // an HTTP check of the cloud
         std::unique_ptr<AlarmPlayer> alarm;               // the media module's player
         std::unique_ptr<AccountProvider> account;         // the desk's local account

@@ -6,6 +6,7 @@
 #include "shell/Routes.h"
 #include "theme/Icons.h"
 
+#include <QApplication>
 #include <QFileInfo>
 #include <QFutureWatcher>
 #include <QMainWindow>
@@ -51,6 +52,32 @@ void checkIntegrityLater(AppContext& ctx)
     });
 }
 
+// Runs `work` once, just after `window` (or any widget in it) is painted for the first time: what the
+// first screen does not need waits until it shows.
+class AfterFirstPaint final : public QObject {
+public:
+    AfterFirstPaint(QWidget* window, std::function<void()> work) : QObject(window), m_window(window), m_work(std::move(work))
+    {
+        qApp->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint && watched->isWidgetType()
+            && static_cast<QWidget*>(watched)->window() == m_window) {
+            qApp->removeEventFilter(this);
+            QTimer::singleShot(0, m_window, std::move(m_work));
+            deleteLater();
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QWidget* m_window;
+    std::function<void()> m_work;
+};
+
 } // namespace
 
 std::unique_ptr<Assembly> runEntry(QMainWindow& window, Assembly::Options options, FontWarmUp* fonts)
@@ -87,6 +114,8 @@ std::unique_ptr<Assembly> runEntry(QMainWindow& window, Assembly::Options option
                        .arg(file, db.missingSchema().join(QStringLiteral(", ")));
     if (opened)
         checkIntegrityLater(*ctx);
+    // The keyring module loads with its first call: the kept sign-in is read once the window shows.
+    new AfterFirstPaint(&window, [ctx] { ctx->resumeSignIn(); });
     if (!notices.isEmpty()) {
         // Shown once, in front of the first page; they are too important for a bar that fades.
         auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Velmo Core"), notices.join(QStringLiteral("\n\n")),

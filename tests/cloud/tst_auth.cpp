@@ -262,6 +262,13 @@ private slots:
         QVERIFY(auth->session()->idToken != QLatin1String("rejected.id.token"));
         QVERIFY(auth->session()->expiry > QDateTime::currentDateTimeUtc().addSecs(3000));
         QCOMPARE(auth->session()->uid, stale.uid);
+
+        // The token another cloud service's call carries: renewed first when it ran out.
+        auto other = client(stale);
+        const auto token = await<Result<QString>>([&](auto done) { other->freshIdToken(nullptr, done); });
+        QVERIFY2(token->ok(), qPrintable(token->error()));
+        QCOMPARE(token->value(), other->session()->idToken);
+        QCOMPARE(token->value() != stale.idToken, !rejected);
     }
 
     // A refresh the service refuses for good: the calls that need the cloud fail with its code, the
@@ -297,6 +304,7 @@ private slots:
         QCOMPARE(ended.first().first().toString(), code);
         QCOMPARE(await<Status>([&](auto done) { auth->updateDisplayName("Kofi", nullptr, done); })->error(), code);
         QCOMPARE(await<Status>([&](auto done) { auth->refreshIdToken(nullptr, done); })->error(), code);
+        QCOMPARE(await<Result<QString>>([&](auto done) { auth->freshIdToken(nullptr, done); })->error(), code);
         QCOMPARE(ended.count(), 1);
         // The desk goes on working with the account until the owner logs out.
         QVERIFY(auth->isSignedIn());

@@ -1,9 +1,14 @@
 #include "MainAppWindow.h"
+#include "cloud/AuthClient.h"
+#include "cloud/TokenRecord.h"
+#include "cloud/TokenStore.h"
 #include "db/LocalDatabase.h"
 #include "db/Records.h"
 #include "prefs/EncryptedStore.h"
 #include "prefs/Preferences.h"
 #include "startup/Entry.h"
+#include "support/FakeConnectivityCheck.h"
+#include "support/RecordingNotifier.h"
 #include "support/TestContext.h"
 
 #include <QDialog>
@@ -15,6 +20,38 @@
 #include <QtTest>
 
 using namespace velmo;
+
+namespace {
+// A keyring in memory that counts its calls.
+class MemoryVault final : public SecretVault {
+public:
+    explicit MemoryVault(QMap<QString, QByteArray>* entries, int* calls) : m_entries(entries), m_calls(calls) {}
+    void read(const QString& key, Done done) override
+    {
+        ++*m_calls;
+        const bool held = m_entries->contains(key);
+        QTimer::singleShot(0, [done, held, data = m_entries->value(key)] {
+            done({held ? Outcome::Done : Outcome::Absent, data, {}});
+        });
+    }
+    void write(const QString& key, const QByteArray& data, Done done) override
+    {
+        ++*m_calls;
+        m_entries->insert(key, data);
+        QTimer::singleShot(0, [done] { done({Outcome::Done, {}, {}}); });
+    }
+    void remove(const QString& key, Done done) override
+    {
+        ++*m_calls;
+        const bool held = m_entries->remove(key) > 0;
+        QTimer::singleShot(0, [done, held] { done({held ? Outcome::Done : Outcome::Absent, {}, {}}); });
+    }
+
+private:
+    QMap<QString, QByteArray>* m_entries;
+    int* m_calls;
+};
+} // namespace
 
 class TestStartup : public QObject {
     Q_OBJECT
@@ -193,6 +230,40 @@ private slots:
         QVERIFY2(program.waitForFinished(30000), qPrintable(program.errorString()));
         QCOMPARE(program.exitStatus(), QProcess::NormalExit);
         QCOMPARE(program.exitCode() != 0, fails);
+    }
+
+    // The sign-in an earlier run kept is read from the keyring once the window is up, not before, and
+    // taking it up writes nothing back; signing out removes it.
+    void theKeptSignInIsResumedOnceTheWindowShows()
+    {
+        test::TestContext folders;
+        AuthSession kept {QStringLiteral("owner-1"), QStringLiteral("id-token"), QStringLiteral("refresh-token"),
+            QDateTime(QDate(2030, 1, 1), QTime(0, 0), Qt::UTC), QStringLiteral("owner@example.com")};
+        QMap<QString, QByteArray> entries {{QString(TokenStore::kEntry), encodeTokenRecord(kept)}};
+        int calls = 0;
+
+        MainAppWindow window;
+        Assembly::Options options;
+        options.paths = folders.paths();
+        options.seedInBackground = false;
+        options.notifier = std::make_unique<test::RecordingNotifier>();
+        options.connectivity = std::make_unique<test::FakeConnectivityCheck>();
+        options.vault = std::make_unique<MemoryVault>(&entries, &calls);
+        auto app = runEntry(window, std::move(options));
+        QVERIFY(app);
+        AppContext& ctx = app->ctx();
+        QCOMPARE(calls, 0);
+        QVERIFY(!ctx.signInResumed());
+        window.show();
+        QTRY_VERIFY(ctx.signInResumed());
+        QCOMPARE(ctx.auth().currentUid().value(), QStringLiteral("owner-1"));
+        QCOMPARE(ctx.auth().session(), std::optional(kept));
+        QTRY_VERIFY(ctx.tokens().isIdle());
+        QCOMPARE(calls, 1);
+
+        ctx.auth().signOut();
+        QTRY_VERIFY(ctx.tokens().isIdle());
+        QVERIFY(entries.isEmpty());
     }
 
     void closingTheWindowEndsTheProgramWithADialogOpen()

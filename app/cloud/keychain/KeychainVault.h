@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SecretVault.h"
+#include "cloud/SecretVault.h"
 
 #include <QObject>
 
