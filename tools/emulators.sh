@@ -2,8 +2,11 @@
 # The local cloud emulators, for the tests and for running the program without the real cloud.
 # Usage:
 #   tools/emulators.sh install                 installs the emulators from the lock file when needed
-#   tools/emulators.sh start-auth PORT PIDFILE starts the Authentication emulator on PORT, waits until
-#                                              it answers, writes its process id to PIDFILE
+#   tools/emulators.sh start-auth PORT PIDFILE [DATADIR]
+#                                              starts the Authentication emulator on PORT, waits until
+#                                              it answers, writes its process id to PIDFILE; with
+#                                              DATADIR, loads the accounts kept there and writes them
+#                                              back when it stops
 #   tools/emulators.sh stop PIDFILE            stops what start-auth started
 set -euo pipefail
 tools="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
@@ -29,7 +32,7 @@ answers() {
 }
 
 start_auth() {
-  local port="$1" pidfile="$2"
+  local port="$1" pidfile="$2" data="${3:-}"
   local firebase="$tools/node_modules/.bin/firebase"
   [ -x "$firebase" ] || { echo "firebase-tools is not installed: run $0 install" >&2; exit 1; }
   # An emulator this pid file names (left by a run that was killed) goes first.
@@ -54,9 +57,17 @@ JSON
   # Its own session and process group (setsid, whose process id it keeps), so that stop ends the
   # emulator's children too. Started directly: a wrapper such as npx would leave the emulator running
   # when it is killed. Its own HOME keeps the tool's settings and caches out of the user's.
+  local keep=()
+  if [ -n "$data" ]; then
+    mkdir -p "$data"
+    chmod 700 "$data"
+    # Accounts made in earlier runs come back; all of them are written there again at a clean stop.
+    [ -f "$data/firebase-export-metadata.json" ] && keep+=(--import "$data")
+    keep+=(--export-on-exit "$data")
+  fi
   cd "$dir"
   HOME="$dir" XDG_CONFIG_HOME="$dir/config" setsid "$firebase" emulators:start --only auth --project "$project" \
-    --config "$dir/firebase.json" > "$dir/emulator.log" 2>&1 < /dev/null &
+    --config "$dir/firebase.json" "${keep[@]}" > "$dir/emulator.log" 2>&1 < /dev/null &
   local pid=$!
   printf '%s\n%s\n' "$pid" "$dir" > "$pidfile"
   for _ in $(seq 1 300); do
@@ -96,7 +107,8 @@ stop() {
 
 case "${1:-}" in
   install) install ;;
-  start-auth) [ $# -eq 3 ] || { echo "usage: $0 start-auth PORT PIDFILE" >&2; exit 2; }; start_auth "$2" "$3" ;;
+  start-auth) [ $# -eq 3 ] || [ $# -eq 4 ] || { echo "usage: $0 start-auth PORT PIDFILE [DATADIR]" >&2; exit 2; }
+    start_auth "$2" "$3" "${4:-}" ;;
   stop) [ $# -eq 2 ] || { echo "usage: $0 stop PIDFILE" >&2; exit 2; }; stop "$2" ;;
   *) echo "usage: $0 install | start-auth PORT PIDFILE | stop PIDFILE" >&2; exit 2 ;;
 esac
