@@ -252,9 +252,9 @@ std::shared_ptr<Connection> openConnection(const DocumentStoreOptions& options)
     grpc::ChannelArguments args;
     args.SetInt(GRPC_ARG_KEEPALIVE_TIME_MS, options.keepaliveMs);
     args.SetInt(GRPC_ARG_KEEPALIVE_TIMEOUT_MS, options.keepaliveTimeoutMs);
-    // Without these, pings stop after two on a quiet stream and a frozen server goes unnoticed.
+    // Without this, pings stop after two on a quiet listen stream and a frozen server goes unnoticed.
+    // No pings while no call is open: servers may take those as abuse and close the connection.
     args.SetInt(GRPC_ARG_HTTP2_MAX_PINGS_WITHOUT_DATA, 0);
-    args.SetInt(GRPC_ARG_KEEPALIVE_PERMIT_WITHOUT_CALLS, 1);
     // A channel that lost its server tries again at least this often (gRPC's own limit is 2 min).
     args.SetInt(GRPC_ARG_MAX_RECONNECT_BACKOFF_MS, kLastRetryMs);
     args.SetInt(GRPC_ARG_INITIAL_RECONNECT_BACKOFF_MS, kFirstRetryMs);
