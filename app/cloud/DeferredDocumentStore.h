@@ -15,15 +15,15 @@ class DeferredDocumentStore final : public QObject, public DocumentStore {
     Q_OBJECT
 public:
     // `moduleFile`: the module to load (tests name one that does not exist); the shipped one when empty.
-    explicit DeferredDocumentStore(DocumentStoreOptions options, const QString& moduleFile = QString(),
-        QObject* parent = nullptr);
+    explicit DeferredDocumentStore(
+        DocumentStoreOptions options, const QString& moduleFile = QString(), QObject* parent = nullptr);
     ~DeferredDocumentStore() override;
 
     void get(const QString& path, QObject* context, std::function<void(Result<DocumentSnapshot>)> done) override;
-    void replace(const QString& path, const DocumentFields& fields, QObject* context,
-        std::function<void(Status)> done) override;
-    void merge(const QString& path, const DocumentFields& fields, QObject* context,
-        std::function<void(Status)> done) override;
+    void replace(
+        const QString& path, const DocumentFields& fields, QObject* context, std::function<void(Status)> done) override;
+    void merge(
+        const QString& path, const DocumentFields& fields, QObject* context, std::function<void(Status)> done) override;
     void remove(const QString& path, QObject* context, std::function<void(Status)> done) override;
     void query(const DocumentQuery& query, QObject* context,
         std::function<void(Result<QList<DocumentSnapshot>>)> done) override;

@@ -56,24 +56,27 @@ public:
     // The document, or a snapshot with exists == false when there is none.
     virtual void get(const QString& path, QObject* context, std::function<void(Result<DocumentSnapshot>)> done) = 0;
     // Writes the document whole: it holds exactly `fields` afterwards.
-    virtual void replace(const QString& path, const DocumentFields& fields, QObject* context,
-        std::function<void(Status)> done) = 0;
+    virtual void replace(
+        const QString& path, const DocumentFields& fields, QObject* context, std::function<void(Status)> done)
+        = 0;
     // Writes only the top-level fields named in `fields` (a map field is replaced whole, not merged);
     // the document's other fields stay. Creates the document when there is none.
-    virtual void merge(const QString& path, const DocumentFields& fields, QObject* context,
-        std::function<void(Status)> done) = 0;
+    virtual void merge(
+        const QString& path, const DocumentFields& fields, QObject* context, std::function<void(Status)> done)
+        = 0;
     // Deletes the document; deleting one that does not exist succeeds.
     virtual void remove(const QString& path, QObject* context, std::function<void(Status)> done) = 0;
-    virtual void query(const DocumentQuery& query, QObject* context,
-        std::function<void(Result<QList<DocumentSnapshot>>)> done) = 0;
+    virtual void query(
+        const DocumentQuery& query, QObject* context, std::function<void(Result<QList<DocumentSnapshot>>)> done)
+        = 0;
 
     // Follows one document: `snapshot` with its state once the server has it (exists or not), then
     // after every change. When the connection to the server ends or stops answering, `failed` says
     // why, once per outage, and the store reopens the connection by itself (with growing pauses)
     // until stopListening(); snapshots then resume. Neither callback runs after stopListening() or
     // once `context` is gone.
-    virtual Handle listen(const QString& path, QObject* context,
-        std::function<void(const DocumentSnapshot&)> snapshot, std::function<void(const QString& failure)> failed)
+    virtual Handle listen(const QString& path, QObject* context, std::function<void(const DocumentSnapshot&)> snapshot,
+        std::function<void(const QString& failure)> failed)
         = 0;
     // Unknown or stopped handles are ignored.
     virtual void stopListening(Handle handle) = 0;

@@ -24,7 +24,8 @@ QString timestampText(qint64 micros)
     const qint64 millis = floorDiv(micros, kMicrosPerMilli);
     const qint64 rest = micros - millis * kMicrosPerMilli;
     const QDateTime time = QDateTime::fromMSecsSinceEpoch(millis, QTimeZone::utc());
-    return time.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")) + QStringLiteral("%1Z").arg(rest, 3, 10, QLatin1Char('0'));
+    return time.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"))
+        + QStringLiteral("%1Z").arg(rest, 3, 10, QLatin1Char('0'));
 }
 
 QString quoted(const QString& text)
@@ -44,7 +45,9 @@ DocumentValue::DocumentValue(const QDateTime& value)
 
 DocumentValue::DocumentValue(DocumentArray value) : m_value(std::make_shared<const DocumentArray>(std::move(value))) { }
 
-DocumentValue::DocumentValue(DocumentFields value) : m_value(std::make_shared<const DocumentFields>(std::move(value))) { }
+DocumentValue::DocumentValue(DocumentFields value) : m_value(std::make_shared<const DocumentFields>(std::move(value)))
+{
+}
 
 DocumentValue DocumentValue::timestamp(qint64 microsecondsSinceEpoch)
 {

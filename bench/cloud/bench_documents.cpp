@@ -108,7 +108,8 @@ int main(int argc, char** argv)
     int status = 0;
     {
         DocumentStoreOptions options;
-        options.endpoint = DocumentEndpoint::emulator(host, QStringLiteral("bench-%1").arg(QCoreApplication::applicationPid()));
+        options.endpoint
+            = DocumentEndpoint::emulator(host, QStringLiteral("bench-%1").arg(QCoreApplication::applicationPid()));
         DeferredDocumentStore store(options);
         const QString path = QStringLiteral("hub/bench-owner");
         DocumentSnapshot last;
@@ -116,7 +117,13 @@ int main(int argc, char** argv)
         // business, timed apart below) does not count as delivering the next.
         std::vector<DocumentSnapshot> kept;
         qint64 snapshots = 0;
-        store.listen(path, nullptr, [&](const DocumentSnapshot& s) { kept.push_back(std::move(last)); last = s; ++snapshots; },
+        store.listen(
+            path, nullptr,
+            [&](const DocumentSnapshot& s) {
+                kept.push_back(std::move(last));
+                last = s;
+                ++snapshots;
+            },
             [](const QString& failure) { std::fprintf(stderr, "listener: %s\n", qPrintable(failure)); });
         if (!waitFor([&] { return snapshots > 0; }))
             return 1;
@@ -142,7 +149,8 @@ int main(int argc, char** argv)
         // (b) the UI thread's share of each snapshot of a busy hub document.
         bool written = false;
         store.replace(path, busyHub(), nullptr, [&](Status s) { written = s.ok(); });
-        if (!waitFor([&] { return written && last.fields.value(QStringLiteral("onlineClients")).toMap().size() == 1000; }))
+        if (!waitFor(
+                [&] { return written && last.fields.value(QStringLiteral("onlineClients")).toMap().size() == 1000; }))
             return 1;
         kept.clear();
         std::vector<double> bigRoundTrip;
@@ -151,7 +159,7 @@ int main(int argc, char** argv)
         for (int i = 1; i <= kBigRounds && status == 0; ++i) {
             QElapsedTimer t;
             t.start();
-            store.merge(path, {{QStringLiteral("tick"), 100000 + i}}, nullptr, [](Status) { });
+            store.merge(path, {{QStringLiteral("tick"), 100000 + i}}, nullptr, [](Status) {});
             if (!waitFor([&] { return last.fields.value(QStringLiteral("tick")).toInteger() == 100000 + i; }))
                 status = 1;
             bigRoundTrip.push_back(double(t.nsecsElapsed()) / 1e6);

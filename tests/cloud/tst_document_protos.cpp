@@ -69,22 +69,19 @@ private slots:
     {
         QTest::addColumn<QStringList>("messages");
         QTest::addColumn<QStringList>("delivered");
-        QTest::newRow("service: missing at start") << QStringList {"ADD", "CURRENT", "NOCHANGE"}
-                                                   << QStringList {"missing"};
+        QTest::newRow("service: missing at start")
+            << QStringList {"ADD", "CURRENT", "NOCHANGE"} << QStringList {"missing"};
         QTest::newRow("service: exists at start, changed, deleted")
             << QStringList {"ADD", "CHANGE:1", "CURRENT", "NOCHANGE", "CHANGE:2", "NOCHANGE", "DELETE", "NOCHANGE"}
             << QStringList {"n=1", "n=2", "missing"};
-        QTest::newRow("service: removed from the target")
-            << QStringList {"ADD", "CHANGE:1", "CURRENT", "NOCHANGE", "REMOVE-doc", "NOCHANGE"}
-            << QStringList {"n=1", "missing"};
-        QTest::newRow("emulator: missing, created, deleted")
-            << QStringList {"ADD", "CURRENT", "NOCHANGE", "RESET", "CHANGE:1", "CURRENT", "NOCHANGE", "RESET",
-                   "CURRENT", "NOCHANGE"}
-            << QStringList {"missing", "n=1", "missing"};
+        QTest::newRow("service: removed from the target") << QStringList {"ADD", "CHANGE:1", "CURRENT", "NOCHANGE",
+            "REMOVE-doc", "NOCHANGE"} << QStringList {"n=1", "missing"};
+        QTest::newRow("emulator: missing, created, deleted") << QStringList {"ADD", "CURRENT", "NOCHANGE", "RESET",
+            "CHANGE:1", "CURRENT", "NOCHANGE", "RESET", "CURRENT", "NOCHANGE"}
+                                                             << QStringList {"missing", "n=1", "missing"};
         QTest::newRow("nothing before current") << QStringList {"ADD", "CHANGE:1", "NOCHANGE"} << QStringList {};
         QTest::newRow("a reset is not current")
-            << QStringList {"ADD", "CURRENT", "NOCHANGE", "RESET", "CHANGE:2", "NOCHANGE"}
-            << QStringList {"missing"};
+            << QStringList {"ADD", "CURRENT", "NOCHANGE", "RESET", "CHANGE:2", "NOCHANGE"} << QStringList {"missing"};
         QTest::newRow("a target's own no-change is not consistent")
             << QStringList {"ADD", "CURRENT", "NOCHANGE-target"} << QStringList {};
         QTest::newRow("no-change without news delivers nothing")
@@ -119,13 +116,20 @@ private slots:
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("path");
-        QTest::newRow("identifier") << "onlineClients" << "onlineClients";
-        QTest::newRow("underscore and digits") << "_v2" << "_v2";
-        QTest::newRow("starts with a digit") << "4KTV" << "`4KTV`";
-        QTest::newRow("dot") << "a.b" << "`a.b`";
-        QTest::newRow("space and dash") << "PS-5 Pro" << "`PS-5 Pro`";
-        QTest::newRow("back-quote and backslash") << "a`b\\c" << "`a\\`b\\\\c`";
-        QTest::newRow("unicode") << "Kɔfi" << "`Kɔfi`";
+        QTest::newRow("identifier") << "onlineClients"
+                                    << "onlineClients";
+        QTest::newRow("underscore and digits") << "_v2"
+                                               << "_v2";
+        QTest::newRow("starts with a digit") << "4KTV"
+                                             << "`4KTV`";
+        QTest::newRow("dot") << "a.b"
+                             << "`a.b`";
+        QTest::newRow("space and dash") << "PS-5 Pro"
+                                        << "`PS-5 Pro`";
+        QTest::newRow("back-quote and backslash") << "a`b\\c"
+                                                  << "`a\\`b\\\\c`";
+        QTest::newRow("unicode") << "Kɔfi"
+                                 << "`Kɔfi`";
     }
     void fieldPaths()
     {
@@ -154,8 +158,8 @@ private slots:
         QTest::newRow("largest integer") << DocumentValue(std::numeric_limits<qint64>::max());
         QTest::newRow("smallest integer") << DocumentValue(std::numeric_limits<qint64>::min());
         QTest::newRow("whole double") << DocumentValue(2.0);
-        QTest::newRow("nested") << DocumentValue(DocumentFields {{"a.b", DocumentArray {DocumentValue(), true,
-                                                                       DocumentFields {{"", QStringLiteral("é")}}}}});
+        QTest::newRow("nested") << DocumentValue(DocumentFields {
+            {"a.b", DocumentArray {DocumentValue(), true, DocumentFields {{"", QStringLiteral("é")}}}}});
     }
     void valuesConvert()
     {

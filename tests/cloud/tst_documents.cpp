@@ -92,7 +92,8 @@ class TestDocuments : public QObject {
 
     QString m_emulator; // host:port of the fixture's emulator
 
-    std::unique_ptr<DocumentStore> store(const QString& project, const QString& hostAndPort = {}, int keepaliveMs = 30000)
+    std::unique_ptr<DocumentStore> store(
+        const QString& project, const QString& hostAndPort = {}, int keepaliveMs = 30000)
     {
         DocumentStoreOptions options;
         options.endpoint = DocumentEndpoint::emulator(hostAndPort.isEmpty() ? m_emulator : hostAndPort, project);
@@ -102,17 +103,18 @@ class TestDocuments : public QObject {
     }
     static Status write(DocumentStore& s, const QString& path, const DocumentFields& fields, bool merge = false)
     {
-        return *await<Status>([&](auto done) {
-            merge ? s.merge(path, fields, nullptr, done) : s.replace(path, fields, nullptr, done);
-        });
+        return *await<Status>(
+            [&](auto done) { merge ? s.merge(path, fields, nullptr, done) : s.replace(path, fields, nullptr, done); });
     }
     static Result<DocumentSnapshot> read(DocumentStore& s, const QString& path)
     {
         return *await<Result<DocumentSnapshot>>([&](auto done) { s.get(path, nullptr, done); });
     }
-    static DocumentStore::Handle follow(DocumentStore& s, const QString& path, Listened& out, QObject* context = nullptr)
+    static DocumentStore::Handle follow(
+        DocumentStore& s, const QString& path, Listened& out, QObject* context = nullptr)
     {
-        return s.listen(path, context, [&out](const DocumentSnapshot& snap) { out.snapshots.append(snap); },
+        return s.listen(
+            path, context, [&out](const DocumentSnapshot& snap) { out.snapshots.append(snap); },
             [&out](const QString& failure) { out.failures.append(failure); });
     }
 
@@ -232,18 +234,19 @@ private slots:
         QTest::newRow("timestamp before 1970") << micros("1969-07-20T20:17:40.001Z", 999);
         QTest::newRow("empty array") << DocumentValue(DocumentArray {});
         QTest::newRow("empty map") << DocumentValue(DocumentFields {});
-        QTest::newRow("nested")
-            << DocumentValue(DocumentFields {{"bookedConsole",
-                   DocumentArray {DocumentFields {{"name", QStringLiteral("PS 5")},
-                                      {"date", micros("2026-12-16T18:00:00.000Z", 1)}, {"uid", DocumentValue()}},
-                       DocumentArray {1, 2.5, QStringLiteral("x"), DocumentArray {}}}},
-                   {"a.b", DocumentFields {{"", true}}}});
+        QTest::newRow("nested") << DocumentValue(DocumentFields {
+            {"bookedConsole",
+                DocumentArray {DocumentFields {{"name", QStringLiteral("PS 5")},
+                                   {"date", micros("2026-12-16T18:00:00.000Z", 1)}, {"uid", DocumentValue()}},
+                    DocumentArray {1, 2.5, QStringLiteral("x"), DocumentArray {}}}},
+            {"a.b", DocumentFields {{"", true}}}});
     }
     void valuesRoundTrip()
     {
         QFETCH(DocumentValue, value);
         auto s = store(projectFor("valuesRoundTrip"));
-        const QString path = QStringLiteral("values/%1").arg(QString::fromLatin1(QTest::currentDataTag()).replace(' ', '-'));
+        const QString path
+            = QStringLiteral("values/%1").arg(QString::fromLatin1(QTest::currentDataTag()).replace(' ', '-'));
         const Status written = write(*s, path, {{"value", value}});
         QVERIFY2(written.ok(), qPrintable(written.error()));
         const auto got = read(*s, path);
@@ -257,7 +260,9 @@ private slots:
     {
         auto s = store(projectFor("query"));
         for (int v : {3, 7, 5, 1})
-            QVERIFY(write(*s, QStringLiteral("version/v%1").arg(v), {{"version", v}, {"url", QStringLiteral("u%1").arg(v)}}).ok());
+            QVERIFY(
+                write(*s, QStringLiteral("version/v%1").arg(v), {{"version", v}, {"url", QStringLiteral("u%1").arg(v)}})
+                    .ok());
         QVERIFY(write(*s, QStringLiteral("other/v9"), {{"version", 9}}).ok());
         QVERIFY(write(*s, QStringLiteral("hub/owner/version/v8"), {{"version", 8}}).ok());
 
@@ -309,7 +314,8 @@ private slots:
 
         QVERIFY(write(*s, path, {{"onlineClients", DocumentFields {{"c1", QStringLiteral("Ama")}}}}, true).ok());
         QTRY_COMPARE_WITH_TIMEOUT(listened.snapshots.size(), 3, kWaitMs);
-        QCOMPARE(listened.snapshots.last().fields.value("onlineClients").value("c1"), DocumentValue(QStringLiteral("Ama")));
+        QCOMPARE(
+            listened.snapshots.last().fields.value("onlineClients").value("c1"), DocumentValue(QStringLiteral("Ama")));
         QCOMPARE(listened.snapshots.last().fields.value("name"), DocumentValue(QStringLiteral("Velmo")));
 
         QVERIFY((*await<Status>([&](auto done) { s->remove(path, nullptr, done); })).ok());

@@ -77,9 +77,8 @@ bool isPath(const QString& path, bool document)
     const QStringList segments = path.split(QLatin1Char('/'));
     if (path.isEmpty() || (segments.size() % 2 == 0) != document)
         return false;
-    return std::none_of(segments.begin(), segments.end(), [](const QString& s) {
-        return s.isEmpty() || s == QLatin1String(".") || s == QLatin1String("..");
-    });
+    return std::none_of(segments.begin(), segments.end(),
+        [](const QString& s) { return s.isEmpty() || s == QLatin1String(".") || s == QLatin1String(".."); });
 }
 
 std::string fieldPath(const QString& name)
@@ -189,8 +188,7 @@ DocumentSnapshot snapshotOf(const v1::Document& document, const DocumentNames& n
     snapshot.exists = true;
     snapshot.fields = fromProto(document.fields());
     if (document.has_update_time())
-        snapshot.updateTime
-            = DocumentValue::timestamp(microsOf(document.update_time())).toDateTime();
+        snapshot.updateTime = DocumentValue::timestamp(microsOf(document.update_time())).toDateTime();
     return snapshot;
 }
 

@@ -3,11 +3,11 @@
 #include "DocumentProtos.h"
 #include "ListenState.h"
 
-#include <google/firestore/v1/firestore.grpc.pb.h>
-#include <grpcpp/grpcpp.h>
-
 #include <QPointer>
 #include <QTimer>
+
+#include <google/firestore/v1/firestore.grpc.pb.h>
+#include <grpcpp/grpcpp.h>
 
 #include <algorithm>
 #include <chrono>
@@ -138,8 +138,7 @@ struct Connection {
 
 // A call that answers with a stream of messages (BatchGetDocuments, RunQuery). Owns itself from
 // the start until gRPC is done with it.
-template <class Request, class Response>
-class ReadStream final : public grpc::ClientReadReactor<Response> {
+template <class Request, class Response> class ReadStream final : public grpc::ClientReadReactor<Response> {
 public:
     grpc::ClientContext context;
     Request request;
@@ -260,11 +259,11 @@ std::shared_ptr<Connection> openConnection(const DocumentStoreOptions& options)
     args.SetInt(GRPC_ARG_INITIAL_RECONNECT_BACKOFF_MS, kFirstRetryMs);
     args.SetInt(GRPC_ARG_MIN_RECONNECT_BACKOFF_MS, kFirstRetryMs);
     const DocumentEndpoint& endpoint = options.endpoint;
-    auto credentials = endpoint.secure ? grpc::SslCredentials(grpc::SslCredentialsOptions())
-                                       : grpc::InsecureChannelCredentials();
-    auto connection = std::make_shared<Connection>(Connection {
-        grpc::CreateCustomChannel(endpoint.target.toStdString(), credentials, args), nullptr,
-        DocumentNames(endpoint.projectId), endpoint.host()});
+    auto credentials
+        = endpoint.secure ? grpc::SslCredentials(grpc::SslCredentialsOptions()) : grpc::InsecureChannelCredentials();
+    auto connection = std::make_shared<Connection>(
+        Connection {grpc::CreateCustomChannel(endpoint.target.toStdString(), credentials, args), nullptr,
+            DocumentNames(endpoint.projectId), endpoint.host()});
     connection->stub = v1::Firestore::NewStub(connection->channel);
     return connection;
 }
@@ -329,10 +328,11 @@ template <class Value> void GrpcDocumentStore::answer(quint64 id, Value value)
 template <class Value>
 void GrpcDocumentStore::refuse(QObject* context, std::function<void(Value)> done, const QString& why)
 {
-    QTimer::singleShot(0, this, [guard = QPointer<QObject>(context), bound = context != nullptr, done = std::move(done), why] {
-        if (live(guard, bound) && done)
-            done(Value::failure(why));
-    });
+    QTimer::singleShot(
+        0, this, [guard = QPointer<QObject>(context), bound = context != nullptr, done = std::move(done), why] {
+            if (live(guard, bound) && done)
+                done(Value::failure(why));
+        });
 }
 
 void GrpcDocumentStore::get(const QString& path, QObject* context, std::function<void(Result<DocumentSnapshot>)> done)
@@ -353,8 +353,8 @@ void GrpcDocumentStore::get(const QString& path, QObject* context, std::function
     };
     const quint64 id = wait(context, std::move(done));
     stream->onDone = [this, mailbox = m_mailbox, id, found, host = m_connection->host](const grpc::Status& status) {
-        Result<DocumentSnapshot> result
-            = status.ok() ? Result<DocumentSnapshot>(*found) : Result<DocumentSnapshot>::failure(statusText(status, host));
+        Result<DocumentSnapshot> result = status.ok() ? Result<DocumentSnapshot>(*found)
+                                                      : Result<DocumentSnapshot>::failure(statusText(status, host));
         mailbox->post([this, id, result] { answer(id, result); });
         mailbox->end();
     };
@@ -383,8 +383,8 @@ void GrpcDocumentStore::remove(const QString& path, QObject* context, std::funct
     write(path, {}, WriteKind::Delete, context, std::move(done));
 }
 
-void GrpcDocumentStore::write(
-    const QString& path, const DocumentFields& fields, WriteKind kind, QObject* context, std::function<void(Status)> done)
+void GrpcDocumentStore::write(const QString& path, const DocumentFields& fields, WriteKind kind, QObject* context,
+    std::function<void(Status)> done)
 {
     const std::optional<std::string> name = m_connection->names.document(path);
     if (!name)
@@ -444,8 +444,8 @@ void GrpcDocumentStore::query(
             U* filter = structured->mutable_where()->mutable_unary_filter();
             filter->mutable_field()->set_field_path(fieldPath(query.field));
             const bool equal = query.op == DocumentQuery::Op::Equal;
-            filter->set_op(query.value.isNull() ? (equal ? U::IS_NULL : U::IS_NOT_NULL)
-                                                : (equal ? U::IS_NAN : U::IS_NOT_NAN));
+            filter->set_op(
+                query.value.isNull() ? (equal ? U::IS_NULL : U::IS_NOT_NULL) : (equal ? U::IS_NAN : U::IS_NOT_NAN));
         } else {
             v1::StructuredQuery::FieldFilter* filter = structured->mutable_where()->mutable_field_filter();
             filter->mutable_field()->set_field_path(fieldPath(query.field));
@@ -456,8 +456,7 @@ void GrpcDocumentStore::query(
     if (!query.orderBy.isEmpty()) {
         v1::StructuredQuery::Order* order = structured->add_order_by();
         order->mutable_field()->set_field_path(fieldPath(query.orderBy));
-        order->set_direction(
-            query.descending ? v1::StructuredQuery::DESCENDING : v1::StructuredQuery::ASCENDING);
+        order->set_direction(query.descending ? v1::StructuredQuery::DESCENDING : v1::StructuredQuery::ASCENDING);
     }
     if (query.limit > 0)
         structured->mutable_limit()->set_value(query.limit);
@@ -476,9 +475,8 @@ void GrpcDocumentStore::query(
     m_waiting[id]->call = std::shared_ptr<grpc::ClientContext>(stream, &stream->context);
     prepare(stream->context, true);
     m_mailbox->begin();
-    stream->start([this](auto* c, auto* request, auto* reactor) {
-        m_connection->stub->async()->RunQuery(c, request, reactor);
-    });
+    stream->start(
+        [this](auto* c, auto* request, auto* reactor) { m_connection->stub->async()->RunQuery(c, request, reactor); });
 }
 
 DocumentStore::Handle GrpcDocumentStore::listen(const QString& path, QObject* context,
@@ -488,10 +486,13 @@ DocumentStore::Handle GrpcDocumentStore::listen(const QString& path, QObject* co
     const std::optional<std::string> name = m_connection->names.document(path);
     if (!name) {
         // Nothing to follow: the reason, once.
-        refuse<Status>(context, [failed = std::move(failed)](const Status& s) {
-            if (failed)
-                failed(s.error());
-        }, notAPath(path, true));
+        refuse<Status>(
+            context,
+            [failed = std::move(failed)](const Status& s) {
+                if (failed)
+                    failed(s.error());
+            },
+            notAPath(path, true));
         return handle;
     }
     auto listener = std::make_unique<Listener>();
@@ -525,9 +526,8 @@ void GrpcDocumentStore::openStream(Handle handle)
     auto stream = std::make_shared<ListenStream>(m_connection->names, listener.name, m_connection->host);
     stream->self = stream;
     stream->onSnapshot = [this, mailbox = m_mailbox, handle, attempt](DocumentSnapshot snapshot) {
-        mailbox->post([this, handle, attempt, snapshot = std::move(snapshot)] {
-            streamSnapshot(handle, attempt, snapshot);
-        });
+        mailbox->post(
+            [this, handle, attempt, snapshot = std::move(snapshot)] { streamSnapshot(handle, attempt, snapshot); });
     };
     stream->onEnded = [this, mailbox = m_mailbox, handle, attempt](const QString& failure) {
         mailbox->post([this, handle, attempt, failure] { streamEnded(handle, attempt, failure); });

@@ -33,10 +33,10 @@ public:
     ~GrpcDocumentStore() override;
 
     void get(const QString& path, QObject* context, std::function<void(Result<DocumentSnapshot>)> done) override;
-    void replace(const QString& path, const DocumentFields& fields, QObject* context,
-        std::function<void(Status)> done) override;
-    void merge(const QString& path, const DocumentFields& fields, QObject* context,
-        std::function<void(Status)> done) override;
+    void replace(
+        const QString& path, const DocumentFields& fields, QObject* context, std::function<void(Status)> done) override;
+    void merge(
+        const QString& path, const DocumentFields& fields, QObject* context, std::function<void(Status)> done) override;
     void remove(const QString& path, QObject* context, std::function<void(Status)> done) override;
     void query(const DocumentQuery& query, QObject* context,
         std::function<void(Result<QList<DocumentSnapshot>>)> done) override;
