@@ -6,6 +6,7 @@ set -euo pipefail
 run_pkgs=(cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-multimedia-dev qt6-tools-dev qt6-svg-dev qt6-l10n-tools qt6-tools-dev-tools
   libxcb1-dev qtkeychain-qt6-dev libsecret-1-0 libsodium-dev libssl-dev libsqlite3-dev
+  libgrpc++-dev protobuf-compiler-grpc libprotobuf-dev protobuf-compiler
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good)
 test_pkgs=(xvfb xauth dbus dbus-x11 gnome-keyring libsecret-tools libgtest-dev libbenchmark-dev sqlite3)
 

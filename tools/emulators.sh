@@ -7,7 +7,11 @@
 #                                              it answers, writes its process id to PIDFILE; with
 #                                              DATADIR, loads the accounts kept there and writes them
 #                                              back when it stops
-#   tools/emulators.sh stop PIDFILE            stops what start-auth started
+#   tools/emulators.sh start-firestore PORT PIDFILE
+#                                              starts the Firestore emulator on PORT (all interfaces),
+#                                              waits until it accepts connections, writes its process
+#                                              id to PIDFILE
+#   tools/emulators.sh stop PIDFILE            stops what start-auth or start-firestore started
 set -euo pipefail
 tools="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 project=demo-velmo
@@ -29,6 +33,35 @@ free_port() {
 answers() {
   node -e 'require("http").get(process.argv[1], { timeout: 2000 }, () => process.exit(0))
              .on("timeout", () => process.exit(1)).on("error", () => process.exit(1))' "$1"
+}
+
+# Whether anything accepts a TCP connection on the loopback port within two seconds.
+accepts() {
+  node -e 'const s = require("net").connect(Number(process.argv[1]), "127.0.0.1", () => process.exit(0));
+             s.setTimeout(2000, () => process.exit(1)); s.on("error", () => process.exit(1))' "$1"
+}
+
+# Waits until the emulator started as PID is ready (the command READY succeeds); on failure shows its
+# log, stops it and exits.
+wait_ready() {
+  local name="$1" pid="$2" pidfile="$3" log="$4"
+  shift 4
+  for _ in $(seq 1 300); do
+    if "$@"; then
+      return 0
+    fi
+    if ! kill -0 "$pid" 2>/dev/null; then
+      cat "$log" >&2
+      echo "The $name emulator did not start" >&2
+      rm -f "$pidfile"
+      exit 1
+    fi
+    sleep 0.2
+  done
+  cat "$log" >&2
+  echo "The $name emulator was not ready within 60 s" >&2
+  stop "$pidfile"
+  exit 1
 }
 
 start_auth() {
@@ -70,21 +103,29 @@ JSON
     --config "$dir/firebase.json" "${keep[@]}" > "$dir/emulator.log" 2>&1 < /dev/null &
   local pid=$!
   printf '%s\n%s\n' "$pid" "$dir" > "$pidfile"
-  for _ in $(seq 1 300); do
-    if answers "http://127.0.0.1:$port/emulator/v1/projects/$project/config"; then
-      return 0
-    fi
-    if ! kill -0 "$pid" 2>/dev/null; then
-      cat "$dir/emulator.log" >&2
-      echo "The Authentication emulator did not start" >&2
-      exit 1
-    fi
-    sleep 0.2
-  done
-  cat "$dir/emulator.log" >&2
-  echo "The Authentication emulator did not answer on port $port within 60 s" >&2
+  wait_ready Authentication "$pid" "$pidfile" "$dir/emulator.log" \
+    answers "http://127.0.0.1:$port/emulator/v1/projects/$project/config"
+}
+
+start_firestore() {
+  local port="$1" pidfile="$2"
+  [ -d "$tools/node_modules/@firestore-emulator/server" ] || {
+    echo "The Firestore emulator is not installed: run $0 install" >&2
+    exit 1
+  }
   stop "$pidfile"
-  exit 1
+  if accepts "$port"; then
+    echo "Port $port is already in use" >&2
+    exit 1
+  fi
+  local dir
+  dir="$(mktemp -d /tmp/velmo-firestore-emulator.XXXXXX)"
+  # Its own session and process group, like the Authentication emulator: stop ends the whole group,
+  # and a test can pause the group to play a server that stopped answering.
+  (cd "$tools" && exec setsid node "$tools/firestore-emulator.js" "$port" > "$dir/emulator.log" 2>&1 < /dev/null) &
+  local pid=$!
+  printf '%s\n%s\n' "$pid" "$dir" > "$pidfile"
+  wait_ready Firestore "$pid" "$pidfile" "$dir/emulator.log" accepts "$port"
 }
 
 stop() {
@@ -101,7 +142,7 @@ stop() {
     done
     kill -KILL -- "-$pid" 2>/dev/null || true
   fi
-  case "$dir" in /tmp/velmo-auth-emulator.*) rm -rf "$dir" ;; esac
+  case "$dir" in /tmp/velmo-auth-emulator.* | /tmp/velmo-firestore-emulator.*) rm -rf "$dir" ;; esac
   rm -f "$pidfile"
 }
 
@@ -109,6 +150,8 @@ case "${1:-}" in
   install) install ;;
   start-auth) [ $# -eq 3 ] || [ $# -eq 4 ] || { echo "usage: $0 start-auth PORT PIDFILE [DATADIR]" >&2; exit 2; }
     start_auth "$2" "$3" "${4:-}" ;;
+  start-firestore) [ $# -eq 3 ] || { echo "usage: $0 start-firestore PORT PIDFILE" >&2; exit 2; }
+    start_firestore "$2" "$3" ;;
   stop) [ $# -eq 2 ] || { echo "usage: $0 stop PIDFILE" >&2; exit 2; }; stop "$2" ;;
-  *) echo "usage: $0 install | start-auth PORT PIDFILE | stop PIDFILE" >&2; exit 2 ;;
+  *) echo "usage: $0 install | start-auth PORT PIDFILE [DATADIR] | start-firestore PORT PIDFILE | stop PIDFILE" >&2; exit 2 ;;
 esac

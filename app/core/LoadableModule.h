@@ -49,12 +49,13 @@ public:
     }
 
     // The object, made now if it was not yet; null when the module cannot make it (error() says why).
-    T* get()
+    // `args` go to the factory, which takes them by const reference.
+    template <class... Args> T* get(const Args&... args)
     {
         if (m_object || !m_error.isEmpty())
             return m_object.get();
-        auto* create = m_module.resolve<T*()>(m_factory);
-        m_object.reset(create ? create() : nullptr);
+        auto* create = m_module.template resolve<T*(const Args&...)>(m_factory);
+        m_object.reset(create ? create(args...) : nullptr);
         if (!m_object)
             m_error = m_failure.arg(create ? m_noObject : m_module.error());
         return m_object.get();

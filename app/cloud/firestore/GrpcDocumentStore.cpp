@@ -1,0 +1,584 @@
+#include "GrpcDocumentStore.h"
+
+#include "DocumentProtos.h"
+#include "ListenState.h"
+
+#include <QPointer>
+#include <QTimer>
+
+#include <google/firestore/v1/firestore.grpc.pb.h>
+#include <grpcpp/grpcpp.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <condition_variable>
+#include <mutex>
+
+namespace velmo::firestore {
+
+namespace {
+
+constexpr int kFirstRetryMs = 500;
+constexpr int kLastRetryMs = 30000;
+// gRPC lets go of a cancelled call within milliseconds; this only bounds a wait that went wrong.
+constexpr int kShutdownWaitMs = 5000;
+
+const char* codeName(grpc::StatusCode code)
+{
+    static const char* const names[] = {"OK", "CANCELLED", "UNKNOWN", "INVALID_ARGUMENT", "DEADLINE_EXCEEDED",
+        "NOT_FOUND", "ALREADY_EXISTS", "PERMISSION_DENIED", "RESOURCE_EXHAUSTED", "FAILED_PRECONDITION", "ABORTED",
+        "OUT_OF_RANGE", "UNIMPLEMENTED", "INTERNAL", "UNAVAILABLE", "DATA_LOSS", "UNAUTHENTICATED"};
+    const int index = int(code);
+    return index >= 0 && index < int(std::size(names)) ? names[index] : "UNKNOWN";
+}
+
+// The text of a failed call: gRPC's status and message, except for a name that does not resolve,
+// which says so the way the program's other clients do.
+QString statusText(const grpc::Status& status, const QString& host)
+{
+    const std::string& message = status.error_message();
+    if (status.error_code() == grpc::StatusCode::UNAVAILABLE && message.rfind("DNS resolution failed", 0) == 0)
+        return QStringLiteral("Failed host lookup: '%1'").arg(host);
+    if (status.ok())
+        return QStringLiteral("The server ended the connection");
+    return QString::fromLatin1(codeName(status.error_code())) + QStringLiteral(": ")
+        + QString::fromUtf8(message.data(), qsizetype(message.size()));
+}
+
+QString notAPath(const QString& path, bool document)
+{
+    return QStringLiteral("INVALID_ARGUMENT: '%1' is not the path of a %2")
+        .arg(path, document ? QStringLiteral("document") : QStringLiteral("collection"));
+}
+
+bool live(const QPointer<QObject>& context, bool bound)
+{
+    return !bound || context;
+}
+
+// A header value gRPC accepts: printable ASCII. A token with anything else is not sent at all.
+bool headerSafe(const QString& value)
+{
+    return std::all_of(value.begin(), value.end(), [](QChar c) { return c.unicode() >= 0x20 && c.unicode() < 0x7f; });
+}
+
+v1::StructuredQuery::FieldFilter::Operator operatorOf(DocumentQuery::Op op)
+{
+    using F = v1::StructuredQuery::FieldFilter;
+    switch (op) {
+    case DocumentQuery::Op::Less:
+        return F::LESS_THAN;
+    case DocumentQuery::Op::LessOrEqual:
+        return F::LESS_THAN_OR_EQUAL;
+    case DocumentQuery::Op::Greater:
+        return F::GREATER_THAN;
+    case DocumentQuery::Op::GreaterOrEqual:
+        return F::GREATER_THAN_OR_EQUAL;
+    case DocumentQuery::Op::Equal:
+        return F::EQUAL;
+    case DocumentQuery::Op::NotEqual:
+        return F::NOT_EQUAL;
+    }
+    return F::EQUAL;
+}
+
+} // namespace
+
+// Hands work from gRPC's threads to the store's thread, and counts the calls gRPC still holds, so
+// that the store can wait for them before it goes.
+class Mailbox {
+public:
+    explicit Mailbox(QObject* receiver) : m_receiver(receiver) { }
+
+    void begin()
+    {
+        std::lock_guard lock(m_mutex);
+        ++m_running;
+    }
+    // The call's last callback is returning: nothing of it touches the store any more.
+    void end()
+    {
+        std::lock_guard lock(m_mutex);
+        if (--m_running == 0)
+            m_idle.notify_all();
+    }
+    void post(std::function<void()> work)
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_receiver)
+            QMetaObject::invokeMethod(m_receiver, std::move(work), Qt::QueuedConnection);
+    }
+    // Nothing is posted after this.
+    void close()
+    {
+        std::lock_guard lock(m_mutex);
+        m_receiver = nullptr;
+    }
+    bool waitIdle(int ms)
+    {
+        std::unique_lock lock(m_mutex);
+        return m_idle.wait_for(lock, std::chrono::milliseconds(ms), [this] { return m_running == 0; });
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_idle;
+    QObject* m_receiver;
+    int m_running = 0;
+};
+
+// The channel, the stub and the names of the database.
+struct Connection {
+    std::shared_ptr<grpc::Channel> channel;
+    std::unique_ptr<v1::Firestore::Stub> stub;
+    DocumentNames names;
+    QString host;
+};
+
+// A call that answers with a stream of messages (BatchGetDocuments, RunQuery). Owns itself from
+// the start until gRPC is done with it.
+template <class Request, class Response> class ReadStream final : public grpc::ClientReadReactor<Response> {
+public:
+    grpc::ClientContext context;
+    Request request;
+    std::function<void(const Response&)> onMessage; // on gRPC's threads, one message at a time
+    std::function<void(const grpc::Status&)> onDone; // on a gRPC thread, last
+    std::shared_ptr<ReadStream> self;
+
+    void OnReadDone(bool ok) override
+    {
+        if (!ok)
+            return;
+        onMessage(m_response);
+        m_response.Clear();
+        this->StartRead(&m_response);
+    }
+    void OnDone(const grpc::Status& status) override
+    {
+        auto keep = std::move(self);
+        onDone(status);
+    }
+    template <class StartFn> void start(StartFn&& startFn)
+    {
+        startFn(&context, &request, this);
+        this->StartRead(&m_response);
+        this->StartCall();
+    }
+
+private:
+    Response m_response;
+};
+
+// One listen stream: the request that follows one document, and the state of what came back.
+class ListenStream final : public grpc::ClientBidiReactor<v1::ListenRequest, v1::ListenResponse> {
+public:
+    ListenStream(const DocumentNames& names, const std::string& name, QString host)
+        : m_state(names, name), m_host(std::move(host))
+    {
+        m_request.set_database(names.database());
+        v1::Target* target = m_request.mutable_add_target();
+        target->set_target_id(ListenState::kTargetId);
+        target->mutable_documents()->add_documents(name);
+    }
+
+    grpc::ClientContext context;
+    std::function<void(DocumentSnapshot)> onSnapshot; // on gRPC's threads
+    std::function<void(const QString&)> onEnded; // on a gRPC thread, last
+    std::shared_ptr<ListenStream> self;
+
+    void start(v1::Firestore::Stub& stub)
+    {
+        stub.async()->Listen(&context, this);
+        StartWrite(&m_request);
+        StartRead(&m_response);
+        StartCall();
+    }
+    void OnReadDone(bool ok) override
+    {
+        if (!ok)
+            return;
+        ListenState::Step step = m_state.apply(m_response);
+        if (!step.failure.isEmpty()) {
+            m_failure = step.failure;
+            context.TryCancel();
+            return;
+        }
+        if (step.snapshot)
+            onSnapshot(std::move(*step.snapshot));
+        m_response.Clear();
+        StartRead(&m_response);
+    }
+    void OnDone(const grpc::Status& status) override
+    {
+        auto keep = std::move(self);
+        onEnded(m_failure.isEmpty() ? statusText(status, m_host) : m_failure);
+    }
+
+private:
+    ListenState m_state;
+    QString m_host;
+    v1::ListenRequest m_request;
+    v1::ListenResponse m_response;
+    QString m_failure;
+};
+
+// A call waiting for its answer: what to do with it, kept on the store's thread.
+struct GrpcDocumentStore::Waiting {
+    QPointer<QObject> context;
+    bool bound = false;
+    std::any done; // std::function<void(Value)>
+    std::shared_ptr<grpc::ClientContext> call;
+};
+
+struct GrpcDocumentStore::Listener {
+    QString path;
+    std::string name;
+    QPointer<QObject> context;
+    bool bound = false;
+    std::function<void(const DocumentSnapshot&)> snapshot;
+    std::function<void(const QString&)> failed;
+    std::shared_ptr<ListenStream> stream;
+    quint64 attempt = 0; // counts the streams opened; answers of an earlier one are ignored
+    int retryMs = kFirstRetryMs;
+    bool outageReported = false;
+};
+
+namespace {
+
+std::shared_ptr<Connection> openConnection(const DocumentStoreOptions& options)
+{
+    grpc::ChannelArguments args;
+    args.SetInt(GRPC_ARG_KEEPALIVE_TIME_MS, options.keepaliveMs);
+    args.SetInt(GRPC_ARG_KEEPALIVE_TIMEOUT_MS, options.keepaliveTimeoutMs);
+    // Without this, pings stop after two on a quiet listen stream and a frozen server goes unnoticed.
+    // No pings while no call is open: servers may take those as abuse and close the connection.
+    args.SetInt(GRPC_ARG_HTTP2_MAX_PINGS_WITHOUT_DATA, 0);
+    // A channel that lost its server tries again at least this often (gRPC's own limit is 2 min).
+    args.SetInt(GRPC_ARG_MAX_RECONNECT_BACKOFF_MS, kLastRetryMs);
+    args.SetInt(GRPC_ARG_INITIAL_RECONNECT_BACKOFF_MS, kFirstRetryMs);
+    args.SetInt(GRPC_ARG_MIN_RECONNECT_BACKOFF_MS, kFirstRetryMs);
+    const DocumentEndpoint& endpoint = options.endpoint;
+    auto credentials
+        = endpoint.secure ? grpc::SslCredentials(grpc::SslCredentialsOptions()) : grpc::InsecureChannelCredentials();
+    auto connection = std::make_shared<Connection>(
+        Connection {grpc::CreateCustomChannel(endpoint.target.toStdString(), credentials, args), nullptr,
+            DocumentNames(endpoint.projectId), endpoint.host()});
+    connection->stub = v1::Firestore::NewStub(connection->channel);
+    return connection;
+}
+
+} // namespace
+
+GrpcDocumentStore::GrpcDocumentStore(DocumentStoreOptions options)
+    : m_options(std::move(options)), m_connection(openConnection(m_options)), m_mailbox(std::make_shared<Mailbox>(this))
+{
+}
+
+GrpcDocumentStore::~GrpcDocumentStore()
+{
+    m_mailbox->close();
+    for (auto& [id, waiting] : m_waiting)
+        waiting->call->TryCancel();
+    for (auto& [handle, listener] : m_listeners)
+        if (listener->stream)
+            listener->stream->context.TryCancel();
+    if (!m_mailbox->waitIdle(kShutdownWaitMs))
+        qWarning("The document store closed with calls still running");
+}
+
+// Every call carries the database it is for and who makes it.
+void GrpcDocumentStore::prepare(grpc::ClientContext& context, bool deadline) const
+{
+    context.AddMetadata("google-cloud-resource-prefix", m_connection->names.database());
+    if (!m_options.endpoint.secure) {
+        // The emulator takes this token as the project's owner.
+        context.AddMetadata("authorization", "Bearer owner");
+    } else if (const QString token = m_options.idToken ? m_options.idToken() : QString();
+               !token.isEmpty() && headerSafe(token)) {
+        context.AddMetadata("authorization", "Bearer " + token.toStdString());
+    }
+    if (deadline)
+        context.set_deadline(std::chrono::system_clock::now() + std::chrono::milliseconds(m_options.callTimeoutMs));
+}
+
+template <class Value> quint64 GrpcDocumentStore::wait(QObject* context, std::function<void(Value)> done)
+{
+    const quint64 id = m_nextId++;
+    auto waiting = std::make_unique<Waiting>();
+    waiting->context = context;
+    waiting->bound = context != nullptr;
+    waiting->done = std::move(done);
+    m_waiting.emplace(id, std::move(waiting));
+    return id;
+}
+
+template <class Value> void GrpcDocumentStore::answer(quint64 id, Value value)
+{
+    auto it = m_waiting.find(id);
+    if (it == m_waiting.end())
+        return;
+    std::unique_ptr<Waiting> waiting = std::move(it->second);
+    m_waiting.erase(it);
+    auto& done = std::any_cast<std::function<void(Value)>&>(waiting->done);
+    if (live(waiting->context, waiting->bound) && done)
+        done(std::move(value));
+}
+
+template <class Value>
+void GrpcDocumentStore::refuse(QObject* context, std::function<void(Value)> done, const QString& why)
+{
+    QTimer::singleShot(
+        0, this, [guard = QPointer<QObject>(context), bound = context != nullptr, done = std::move(done), why] {
+            if (live(guard, bound) && done)
+                done(Value::failure(why));
+        });
+}
+
+void GrpcDocumentStore::get(const QString& path, QObject* context, std::function<void(Result<DocumentSnapshot>)> done)
+{
+    const std::optional<std::string> name = m_connection->names.document(path);
+    if (!name)
+        return refuse(context, std::move(done), notAPath(path, true));
+    using Stream = ReadStream<v1::BatchGetDocumentsRequest, v1::BatchGetDocumentsResponse>;
+    auto stream = std::make_shared<Stream>();
+    stream->self = stream;
+    stream->request.set_database(m_connection->names.database());
+    stream->request.add_documents(*name);
+    auto found = std::make_shared<DocumentSnapshot>();
+    found->path = path;
+    stream->onMessage = [found, names = m_connection->names](const v1::BatchGetDocumentsResponse& response) {
+        if (response.has_found())
+            *found = snapshotOf(response.found(), names);
+    };
+    const quint64 id = wait(context, std::move(done));
+    stream->onDone = [this, mailbox = m_mailbox, id, found, host = m_connection->host](const grpc::Status& status) {
+        Result<DocumentSnapshot> result = status.ok() ? Result<DocumentSnapshot>(*found)
+                                                      : Result<DocumentSnapshot>::failure(statusText(status, host));
+        mailbox->post([this, id, result] { answer(id, result); });
+        mailbox->end();
+    };
+    m_waiting[id]->call = std::shared_ptr<grpc::ClientContext>(stream, &stream->context);
+    prepare(stream->context, true);
+    m_mailbox->begin();
+    stream->start([this](auto* c, auto* request, auto* reactor) {
+        m_connection->stub->async()->BatchGetDocuments(c, request, reactor);
+    });
+}
+
+void GrpcDocumentStore::replace(
+    const QString& path, const DocumentFields& fields, QObject* context, std::function<void(Status)> done)
+{
+    write(path, fields, WriteKind::Replace, context, std::move(done));
+}
+
+void GrpcDocumentStore::merge(
+    const QString& path, const DocumentFields& fields, QObject* context, std::function<void(Status)> done)
+{
+    write(path, fields, WriteKind::Merge, context, std::move(done));
+}
+
+void GrpcDocumentStore::remove(const QString& path, QObject* context, std::function<void(Status)> done)
+{
+    write(path, {}, WriteKind::Delete, context, std::move(done));
+}
+
+void GrpcDocumentStore::write(const QString& path, const DocumentFields& fields, WriteKind kind, QObject* context,
+    std::function<void(Status)> done)
+{
+    const std::optional<std::string> name = m_connection->names.document(path);
+    if (!name)
+        return refuse(context, std::move(done), notAPath(path, true));
+    struct Commit {
+        grpc::ClientContext context;
+        v1::CommitRequest request;
+        v1::CommitResponse response;
+    };
+    auto call = std::make_shared<Commit>();
+    call->request.set_database(m_connection->names.database());
+    v1::Write* w = call->request.add_writes();
+    if (kind == WriteKind::Delete) {
+        w->set_delete_(*name);
+    } else {
+        w->mutable_update()->set_name(*name);
+        toProto(fields, w->mutable_update()->mutable_fields());
+    }
+    if (kind == WriteKind::Merge) {
+        // The mask names whole top-level fields: a map field given here replaces the stored one.
+        v1::DocumentMask* mask = w->mutable_update_mask();
+        for (auto it = fields.cbegin(); it != fields.cend(); ++it)
+            mask->add_field_paths(fieldPath(it.key()));
+    }
+    const quint64 id = wait(context, std::move(done));
+    m_waiting[id]->call = std::shared_ptr<grpc::ClientContext>(call, &call->context);
+    prepare(call->context, true);
+    m_mailbox->begin();
+    m_connection->stub->async()->Commit(&call->context, &call->request, &call->response,
+        [this, call, mailbox = m_mailbox, id, host = m_connection->host](const grpc::Status& status) {
+            const Status result = status.ok() ? Status() : Status::failure(statusText(status, host));
+            mailbox->post([this, id, result] { answer(id, result); });
+            mailbox->end();
+        });
+}
+
+void GrpcDocumentStore::query(
+    const DocumentQuery& query, QObject* context, std::function<void(Result<QList<DocumentSnapshot>>)> done)
+{
+    using Answer = Result<QList<DocumentSnapshot>>;
+    if (!isPath(query.collection, false))
+        return refuse(context, std::move(done), notAPath(query.collection, false));
+    const qsizetype slash = query.collection.lastIndexOf(QLatin1Char('/'));
+    const DocumentNames& names = m_connection->names;
+    using Stream = ReadStream<v1::RunQueryRequest, v1::RunQueryResponse>;
+    auto stream = std::make_shared<Stream>();
+    stream->self = stream;
+    stream->request.set_parent(slash < 0 ? names.root() : *names.document(query.collection.left(slash)));
+    v1::StructuredQuery* structured = stream->request.mutable_structured_query();
+    structured->add_from()->set_collection_id(query.collection.mid(slash + 1).toStdString());
+    if (!query.field.isEmpty()) {
+        const bool unary = (query.op == DocumentQuery::Op::Equal || query.op == DocumentQuery::Op::NotEqual)
+            && (query.value.isNull() || (query.value.isDouble() && std::isnan(query.value.toDouble())));
+        if (unary) {
+            // Null and NaN are matched by their own operators: an equality with them matches nothing.
+            using U = v1::StructuredQuery::UnaryFilter;
+            U* filter = structured->mutable_where()->mutable_unary_filter();
+            filter->mutable_field()->set_field_path(fieldPath(query.field));
+            const bool equal = query.op == DocumentQuery::Op::Equal;
+            filter->set_op(
+                query.value.isNull() ? (equal ? U::IS_NULL : U::IS_NOT_NULL) : (equal ? U::IS_NAN : U::IS_NOT_NAN));
+        } else {
+            v1::StructuredQuery::FieldFilter* filter = structured->mutable_where()->mutable_field_filter();
+            filter->mutable_field()->set_field_path(fieldPath(query.field));
+            filter->set_op(operatorOf(query.op));
+            toProto(query.value, filter->mutable_value());
+        }
+    }
+    if (!query.orderBy.isEmpty()) {
+        v1::StructuredQuery::Order* order = structured->add_order_by();
+        order->mutable_field()->set_field_path(fieldPath(query.orderBy));
+        order->set_direction(query.descending ? v1::StructuredQuery::DESCENDING : v1::StructuredQuery::ASCENDING);
+    }
+    if (query.limit > 0)
+        structured->mutable_limit()->set_value(query.limit);
+
+    auto found = std::make_shared<QList<DocumentSnapshot>>();
+    stream->onMessage = [found, names](const v1::RunQueryResponse& response) {
+        if (response.has_document())
+            found->append(snapshotOf(response.document(), names));
+    };
+    const quint64 id = wait(context, std::move(done));
+    stream->onDone = [this, mailbox = m_mailbox, id, found, host = m_connection->host](const grpc::Status& status) {
+        Answer result = status.ok() ? Answer(*found) : Answer::failure(statusText(status, host));
+        mailbox->post([this, id, result] { answer(id, result); });
+        mailbox->end();
+    };
+    m_waiting[id]->call = std::shared_ptr<grpc::ClientContext>(stream, &stream->context);
+    prepare(stream->context, true);
+    m_mailbox->begin();
+    stream->start(
+        [this](auto* c, auto* request, auto* reactor) { m_connection->stub->async()->RunQuery(c, request, reactor); });
+}
+
+DocumentStore::Handle GrpcDocumentStore::listen(const QString& path, QObject* context,
+    std::function<void(const DocumentSnapshot&)> snapshot, std::function<void(const QString& failure)> failed)
+{
+    const Handle handle = m_nextId++;
+    const std::optional<std::string> name = m_connection->names.document(path);
+    if (!name) {
+        // Nothing to follow: the reason, once.
+        refuse<Status>(
+            context,
+            [failed = std::move(failed)](const Status& s) {
+                if (failed)
+                    failed(s.error());
+            },
+            notAPath(path, true));
+        return handle;
+    }
+    auto listener = std::make_unique<Listener>();
+    listener->path = path;
+    listener->name = *name;
+    listener->context = context;
+    listener->bound = context != nullptr;
+    listener->snapshot = std::move(snapshot);
+    listener->failed = std::move(failed);
+    m_listeners.emplace(handle, std::move(listener));
+    if (context)
+        connect(context, &QObject::destroyed, this, [this, handle] { stopListening(handle); });
+    openStream(handle);
+    return handle;
+}
+
+void GrpcDocumentStore::stopListening(Handle handle)
+{
+    auto it = m_listeners.find(handle);
+    if (it == m_listeners.end())
+        return;
+    if (it->second->stream)
+        it->second->stream->context.TryCancel();
+    m_listeners.erase(it);
+}
+
+void GrpcDocumentStore::openStream(Handle handle)
+{
+    Listener& listener = *m_listeners.at(handle);
+    const quint64 attempt = ++listener.attempt;
+    auto stream = std::make_shared<ListenStream>(m_connection->names, listener.name, m_connection->host);
+    stream->self = stream;
+    stream->onSnapshot = [this, mailbox = m_mailbox, handle, attempt](DocumentSnapshot snapshot) {
+        mailbox->post(
+            [this, handle, attempt, snapshot = std::move(snapshot)] { streamSnapshot(handle, attempt, snapshot); });
+    };
+    stream->onEnded = [this, mailbox = m_mailbox, handle, attempt](const QString& failure) {
+        mailbox->post([this, handle, attempt, failure] { streamEnded(handle, attempt, failure); });
+        mailbox->end();
+    };
+    prepare(stream->context, false);
+    // A reopened stream waits for the server to come back instead of failing at once while the
+    // channel still remembers the lost connection.
+    if (attempt > 1)
+        stream->context.set_wait_for_ready(true);
+    listener.stream = stream;
+    m_mailbox->begin();
+    stream->start(*m_connection->stub);
+}
+
+void GrpcDocumentStore::streamSnapshot(Handle handle, quint64 attempt, const DocumentSnapshot& snapshot)
+{
+    auto it = m_listeners.find(handle);
+    if (it == m_listeners.end() || it->second->attempt != attempt)
+        return;
+    Listener& listener = *it->second;
+    listener.retryMs = kFirstRetryMs;
+    listener.outageReported = false;
+    if (!live(listener.context, listener.bound))
+        return;
+    // A copy: the callback may stop this listener.
+    auto deliver = listener.snapshot;
+    if (deliver)
+        deliver(snapshot);
+}
+
+void GrpcDocumentStore::streamEnded(Handle handle, quint64 attempt, const QString& failure)
+{
+    auto it = m_listeners.find(handle);
+    if (it == m_listeners.end() || it->second->attempt != attempt)
+        return;
+    Listener& listener = *it->second;
+    listener.stream.reset();
+    const int delay = listener.retryMs;
+    listener.retryMs = std::min(listener.retryMs * 2, kLastRetryMs);
+    QTimer::singleShot(delay, this, [this, handle, attempt] {
+        auto again = m_listeners.find(handle);
+        if (again != m_listeners.end() && again->second->attempt == attempt)
+            openStream(handle);
+    });
+    if (listener.outageReported || !live(listener.context, listener.bound))
+        return;
+    listener.outageReported = true;
+    auto report = listener.failed;
+    if (report)
+        report(failure);
+}
+
+} // namespace velmo::firestore

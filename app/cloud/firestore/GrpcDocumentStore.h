@@ -1,0 +1,74 @@
+#pragma once
+
+#include "cloud/DocumentEndpoint.h"
+#include "cloud/DocumentStore.h"
+
+#include <QObject>
+
+#include <any>
+#include <map>
+#include <memory>
+
+namespace grpc {
+class ClientContext;
+}
+
+namespace velmo::firestore {
+
+class Mailbox;
+class ListenStream;
+struct Connection;
+
+// The document store over the database's gRPC interface. Calls run on gRPC's own threads (its
+// callback interface); what they bring back is turned into the program's values there, and only the
+// finished values are posted to the thread that owns the store. Reads use BatchGetDocuments, writes
+// Commit, queries RunQuery, listeners Listen with a target on one document.
+//
+// Destroying the store cancels every call still running and waits for gRPC to let go of them, so no
+// callback runs afterwards.
+class GrpcDocumentStore final : public QObject, public DocumentStore {
+    Q_OBJECT
+public:
+    explicit GrpcDocumentStore(DocumentStoreOptions options);
+    ~GrpcDocumentStore() override;
+
+    void get(const QString& path, QObject* context, std::function<void(Result<DocumentSnapshot>)> done) override;
+    void replace(
+        const QString& path, const DocumentFields& fields, QObject* context, std::function<void(Status)> done) override;
+    void merge(
+        const QString& path, const DocumentFields& fields, QObject* context, std::function<void(Status)> done) override;
+    void remove(const QString& path, QObject* context, std::function<void(Status)> done) override;
+    void query(const DocumentQuery& query, QObject* context,
+        std::function<void(Result<QList<DocumentSnapshot>>)> done) override;
+    Handle listen(const QString& path, QObject* context, std::function<void(const DocumentSnapshot&)> snapshot,
+        std::function<void(const QString& failure)> failed) override;
+    void stopListening(Handle handle) override;
+
+private:
+    struct Waiting;
+    struct Listener;
+
+    void prepare(grpc::ClientContext& context, bool deadline) const;
+    enum class WriteKind { Replace, Merge, Delete };
+    void write(const QString& path, const DocumentFields& fields, WriteKind kind, QObject* context,
+        std::function<void(Status)> done);
+    // Keeps `done` on this thread until the call with that id answers.
+    template <class Value> quint64 wait(QObject* context, std::function<void(Value)> done);
+    // Runs on this thread: the answer to call `id`.
+    template <class Value> void answer(quint64 id, Value value);
+    // A failure a moment later, for calls refused before they reach the server.
+    template <class Value> void refuse(QObject* context, std::function<void(Value)> done, const QString& why);
+
+    void openStream(Handle handle);
+    void streamSnapshot(Handle handle, quint64 attempt, const DocumentSnapshot& snapshot);
+    void streamEnded(Handle handle, quint64 attempt, const QString& failure);
+
+    DocumentStoreOptions m_options;
+    std::shared_ptr<Connection> m_connection;
+    std::shared_ptr<Mailbox> m_mailbox;
+    std::map<quint64, std::unique_ptr<Waiting>> m_waiting;
+    std::map<Handle, std::unique_ptr<Listener>> m_listeners;
+    quint64 m_nextId = 1;
+};
+
+} // namespace velmo::firestore
