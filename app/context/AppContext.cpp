@@ -1,6 +1,7 @@
 #include "AppContext.h"
 
 #include "cloud/AuthClient.h"
+#include "cloud/DocumentStore.h"
 #include "cloud/TokenStore.h"
 #include "db/LocalDatabase.h"
 #include "prefs/EncryptedStore.h"

@@ -23,6 +23,7 @@ class QThread;
 namespace velmo {
 
 class AuthClient;
+class DocumentStore;
 class EncryptedStore;
 class LocalDatabase;
 class Navigator;
@@ -94,6 +95,8 @@ public:
     // keeps its session between runs in the system keyring.
     AuthClient& auth() { return *m_auth; }
     TokenStore& tokens() { return *m_tokens; }
+    // The cloud document database; every call carries the sign-in's current ID token.
+    DocumentStore& documents() { return *m_documents; }
     // Reads the session an earlier run kept and signs the authentication client in with it. Start-up
     // calls it once the window is up (the keyring is loaded then); `done` runs when it is settled.
     void resumeSignIn(std::function<void()> done = {});
@@ -132,6 +135,7 @@ private:
     std::unique_ptr<ConnectivityCheck> m_connectivity;
     std::unique_ptr<TokenStore> m_tokens;
     std::unique_ptr<AuthClient> m_auth;
+    std::unique_ptr<DocumentStore> m_documents;
     bool m_signInResumed = false;
     BookingList m_bookings;
     bool m_online = false;

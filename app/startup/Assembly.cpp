@@ -5,7 +5,9 @@
 #include "catalogue/ConsolesPage.h"
 #include "catalogue/CustomersPage.h"
 #include "cloud/AuthClient.h"
+#include "cloud/DeferredDocumentStore.h"
 #include "cloud/ModuleVault.h"
+#include "cloud/SignedDocumentStore.h"
 #include "cloud/TokenStore.h"
 #include "db/LocalDatabase.h"
 #include "db/Seeding.h"
@@ -129,13 +131,22 @@ Result<std::unique_ptr<Assembly>> Assembly::create(Options options)
     }
 
     // The cloud clients. Nothing is sent or read yet: the keyring is read once the window is up
-    // (resumeSignIn), and web requests load the network module with the first one.
+    // (resumeSignIn); web requests and document calls load their modules with the first one.
     ctx.m_http = options.http ? std::move(options.http) : std::make_unique<DeferredHttpClient>();
     ctx.m_tokens = std::make_unique<TokenStore>(*ctx.m_prefs,
         options.vault ? std::move(options.vault) : std::make_unique<ModuleVault>(), TokenStore::kTimeoutMs);
     ctx.m_auth = std::make_unique<AuthClient>(*ctx.m_http, *ctx.m_clock,
         options.authEndpoints ? std::move(*options.authEndpoints) : AuthEndpoints::fromEnvironment());
     ctx.m_tokens->follow(*ctx.m_auth);
+    // Documents: the document module (gRPC) loads with the first call.
+    if (options.documents) {
+        ctx.m_documents = std::move(options.documents);
+    } else {
+        DocumentStoreOptions documentOptions;
+        documentOptions.idToken = [auth = ctx.m_auth.get()] { return SignedDocumentStore::tokenOf(*auth); };
+        ctx.m_documents = std::make_unique<SignedDocumentStore>(
+            *ctx.m_auth, std::make_unique<DeferredDocumentStore>(std::move(documentOptions)));
+    }
     QObject::connect(ctx.m_tokens.get(), &TokenStore::keyringUnavailable, ctx.m_tokens.get(),
                      [&ctx](const QString& message) { ctx.showMessageBar(message); });
     QObject::connect(ctx.m_auth.get(), &AuthClient::signInEnded, ctx.m_auth.get(), [&ctx](const QString& code) {

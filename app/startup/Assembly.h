@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cloud/AuthEndpoints.h"
+#include "cloud/DocumentStore.h"
 #include "cloud/SecretVault.h"
 #include "context/AppContext.h"
 #include "core/Result.h"
@@ -29,6 +30,7 @@ public:
         std::unique_ptr<HttpClient> http;                 // the network module's client
         std::unique_ptr<SecretVault> vault;               // the system keyring (keyring module)
         std::optional<AuthEndpoints> authEndpoints;       // the service, or the emulator the environment names
+        std::unique_ptr<DocumentStore> documents;         // the document module's store, signed by the sign-in
         std::unique_ptr<ConnectivityCheck> connectivity; // an HTTP check of the cloud
         std::unique_ptr<AlarmPlayer> alarm;               // the media module's player
         std::unique_ptr<AccountProvider> account;         // the desk's local account

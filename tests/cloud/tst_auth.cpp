@@ -1,4 +1,5 @@
 #include "cloud/AuthClient.h"
+#include "cloud/SignedDocumentStore.h"
 #include "core/Clock.h"
 #include "net/DeferredHttpClient.h"
 
@@ -51,6 +52,50 @@ public:
         return std::count_if(
             requests.begin(), requests.end(), [&](const HttpRequest& r) { return r.url.path().endsWith(pathEnd); });
     }
+};
+
+// A document store that records the token each call would carry, and answers at once.
+class RecordingStore final : public DocumentStore {
+public:
+    explicit RecordingStore(const AuthClient& auth) : m_auth(auth) {}
+    QStringList tokens; // per call, as the call started
+    std::function<void(const QString&)> failListener;
+
+    void get(const QString&, QObject*, std::function<void(Result<DocumentSnapshot>)> done) override
+    {
+        tokens << SignedDocumentStore::tokenOf(m_auth);
+        done(DocumentSnapshot {});
+    }
+    void replace(const QString&, const DocumentFields&, QObject*, std::function<void(Status)> done) override
+    {
+        tokens << SignedDocumentStore::tokenOf(m_auth);
+        done(Status());
+    }
+    void merge(const QString&, const DocumentFields&, QObject*, std::function<void(Status)> done) override
+    {
+        tokens << SignedDocumentStore::tokenOf(m_auth);
+        done(Status());
+    }
+    void remove(const QString&, QObject*, std::function<void(Status)> done) override
+    {
+        tokens << SignedDocumentStore::tokenOf(m_auth);
+        done(Status());
+    }
+    void query(const DocumentQuery&, QObject*, std::function<void(Result<QList<DocumentSnapshot>>)> done) override
+    {
+        tokens << SignedDocumentStore::tokenOf(m_auth);
+        done(QList<DocumentSnapshot>());
+    }
+    Handle listen(const QString&, QObject*, std::function<void(const DocumentSnapshot&)>,
+        std::function<void(const QString&)> failed) override
+    {
+        failListener = std::move(failed);
+        return 1;
+    }
+    void stopListening(Handle) override { }
+
+private:
+    const AuthClient& m_auth;
 };
 
 HttpAnswer jsonAnswer(int status, const QByteArray& body)
@@ -268,7 +313,9 @@ private slots:
         const auto token = await<Result<QString>>([&](auto done) { other->freshIdToken(nullptr, done); });
         QVERIFY2(token->ok(), qPrintable(token->error()));
         QCOMPARE(token->value(), other->session()->idToken);
-        QCOMPARE(token->value() != stale.idToken, !rejected);
+        // (The emulator may hand out the same token text again within one second: the expiry shows
+        // whether it was renewed.)
+        QCOMPARE(other->session()->expiry != stale.expiry, !rejected);
     }
 
     // A refresh the service refuses for good: the calls that need the cloud fail with its code, the
@@ -315,6 +362,36 @@ private slots:
         const auto account = await<Result<AuthAccount>>([&](auto done) { auth->lookup(nullptr, done); });
         QVERIFY2(account->ok(), qPrintable(account->error()));
         QCOMPARE((*account)->email, other);
+    }
+
+    // Document calls carry a token the service takes: one that ran out is renewed before the call,
+    // a listener that fails has it renewed for the store's reopening, and signed out no call leaves.
+    void documentCallsCarryAFreshToken()
+    {
+        AuthSession stale = signUp(QStringLiteral("documents@velmo.test"));
+        stale.expiry = QDateTime::currentDateTimeUtc().addSecs(-10);
+        auto auth = client(stale);
+        auto recording = std::make_unique<RecordingStore>(*auth);
+        RecordingStore& inner = *recording;
+        SignedDocumentStore store(*auth, std::move(recording));
+
+        QVERIFY(await<Status>([&](auto done) { store.merge(QStringLiteral("hub/owner"), {}, nullptr, done); })->ok());
+        QCOMPARE(inner.tokens.size(), 1);
+        QVERIFY(auth->session()->expiry > QDateTime::currentDateTimeUtc().addSecs(3000));
+        QCOMPARE(inner.tokens.first(), auth->session()->idToken);
+
+        store.listen(QStringLiteral("hub/owner"), nullptr, {}, {});
+        auth->resume(stale);
+        QSignalSpy renewed(auth.get(), &AuthClient::sessionChanged);
+        inner.failListener(QStringLiteral("UNAVAILABLE: Socket closed"));
+        QVERIFY(renewed.wait(kWaitMs));
+        QVERIFY(auth->session()->expiry > QDateTime::currentDateTimeUtc().addSecs(3000));
+
+        auth->signOut();
+        QCOMPARE(await<Result<DocumentSnapshot>>([&](auto done) { store.get(QStringLiteral("hub/owner"), nullptr, done); })
+                     ->error(),
+            QStringLiteral("User signed out"));
+        QCOMPARE(inner.tokens.size(), 1);
     }
 
     // No network: the failure names the host that could not be resolved.
