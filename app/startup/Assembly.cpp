@@ -25,6 +25,7 @@
 #include "shell/PageRegistry.h"
 #include "shell/PlaceholderPage.h"
 #include "shell/Routes.h"
+#include "widgets/FileDialogs.h"
 
 #include <QFileInfo>
 #include <QSet>
@@ -150,6 +151,7 @@ Result<std::unique_ptr<Assembly>> Assembly::create(Options options)
     auto messenger = std::make_unique<Messenger>(ctx);
     app->m_messenger = messenger.get();
     ctx.m_messages = std::move(messenger);
+    ctx.m_dialogs = options.dialogs ? std::move(options.dialogs) : std::make_unique<FileDialogs>();
     // Web requests load the network module with the first one, after the window is up.
     ctx.m_http = options.http ? std::move(options.http) : std::make_unique<DeferredHttpClient>();
     ctx.m_connectivity = options.connectivity ? std::move(options.connectivity)
