@@ -22,6 +22,7 @@
 #include "prefs/EncryptedStore.h"
 #include "prefs/FirstRunDefaults.h"
 #include "prefs/Preferences.h"
+#include "settings/SettingsPage.h"
 #include "shell/PageRegistry.h"
 #include "shell/PlaceholderPage.h"
 #include "shell/Routes.h"
@@ -51,8 +52,9 @@ void registerPages(PageRegistry& pages, PlayScreens& play)
     pages.registerPage(QString(route::adminSettings), [](AppContext& ctx, QWidget* parent) {
         return new AdminSettingsPage(ctx, &ctx.account(), parent);
     });
+    pages.registerPage(QString(route::settings), [](AppContext& ctx, QWidget* parent) { return new SettingsPage(ctx, parent); });
     // Not built yet: the page says so under its own side panel entry.
-    for (const int index : {nav::booked, nav::settings, nav::account}) {
+    for (const int index : {nav::booked, nav::account}) {
         const NavEntry* entry = navEntry(index);
         const QString title = entry->title.isEmpty() ? QStringLiteral("Account") : QString(entry->title);
         pages.registerPage(QString(entry->route), [index, title](AppContext& ctx, QWidget* parent) {
