@@ -59,6 +59,7 @@ SettingsRow::SettingsRow(const QString& title, const QString& description, doubl
     m_slider->setMinimumWidth(220);
     m_slider->setAccessibleName(title);
     m_value->setObjectName(QStringLiteral("sliderValue"));
+    m_value->setTextFormat(Qt::PlainText);
     m_value->setMinimumWidth(40);
     m_value->setText(QString::number(this->value(), 'f', 2));
     row->addWidget(m_slider, 0, Qt::AlignVCenter);
