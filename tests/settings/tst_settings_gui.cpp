@@ -14,6 +14,7 @@
 #include "support/GuiHelpers.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestContext.h"
+#include "widgets/FileDialogs.h"
 
 #include <QAbstractButton>
 #include <QImage>
@@ -86,6 +87,7 @@ private slots:
     void slidersStoreOnlyOnRelease();
     void footerShowsTheVersionOnceKnown();
     void pickerIsKeyboardOperableAndNamed();
+    void filePickersOfferTheirKinds();
 };
 
 void TestSettingsGui::cleanup()
@@ -356,6 +358,15 @@ void TestSettingsGui::pickerIsKeyboardOperableAndNamed()
     QVERIFY(accent.currentPalette() == ColorPicker::Palette::Accent);
     QCOMPARE(names(accent.shadeButtons()), QStringList({"Indigo A100", "Indigo A200", "Indigo A400", "Indigo A700"}));
     QCOMPARE(accent.colorName(), "Indigo A700");
+}
+
+void TestSettingsGui::filePickersOfferTheirKinds()
+{
+    QCOMPARE(FileDialogs::nameFilters(FileKind::Audio), QStringList {"Audio (*.aac *.mid *.midi *.mp3 *.ogg *.wav)"});
+    const QStringList images = FileDialogs::nameFilters(FileKind::Image);
+    QCOMPARE(images.size(), 1);
+    for (const char* pattern : {"*.png", "*.jpg", "*.jpeg", "*.bmp", "*.gif"})
+        QVERIFY2(images.first().contains(QLatin1String(pattern)), pattern);
 }
 
 QTEST_MAIN(TestSettingsGui)
