@@ -1,3 +1,4 @@
+#include "BuildSettings.h"
 #include "MainAppWindow.h"
 #include "startup/Entry.h"
 #include "startup/FontWarmUp.h"
@@ -50,6 +51,7 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     QCoreApplication::setOrganizationName(QString());
     QCoreApplication::setApplicationName(QStringLiteral("velmo-core"));
+    QCoreApplication::setApplicationVersion(QString::fromLatin1(velmo::build::kVersionText));
     QGuiApplication::setApplicationDisplayName(QStringLiteral("Velmo Core"));
     QGuiApplication::setDesktopFileName(QStringLiteral("velmo-core"));
 

@@ -3,6 +3,7 @@
 #include "AppPaths.h"
 #include "Broadcasts.h"
 #include "DesktopNotifier.h"
+#include "Dialogs.h"
 #include "UserMessages.h"
 #include "core/AccountProvider.h"
 #include "core/Clock.h"
@@ -75,6 +76,9 @@ public:
     void showInfoToast(QWidget* context, const QString& text);
     void showMessageBar(const QString& text);
 
+    // The platform's file pickers (tests answer them in advance).
+    Dialogs& dialogs() { return *m_dialogs; }
+
     // The current console bookings; starts empty.
     BookingList& bookings() { return m_bookings; }
 
@@ -131,6 +135,7 @@ private:
     std::unique_ptr<AlarmPlayer> m_alarm;
     std::unique_ptr<AccountProvider> m_account;
     std::unique_ptr<UserMessages> m_messages;
+    std::unique_ptr<Dialogs> m_dialogs;
     std::unique_ptr<HttpClient> m_http;
     std::unique_ptr<ConnectivityCheck> m_connectivity;
     std::unique_ptr<TokenStore> m_tokens;

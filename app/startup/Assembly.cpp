@@ -27,9 +27,11 @@
 #include "prefs/EncryptedStore.h"
 #include "prefs/FirstRunDefaults.h"
 #include "prefs/Preferences.h"
+#include "settings/SettingsPage.h"
 #include "shell/PageRegistry.h"
 #include "shell/PlaceholderPage.h"
 #include "shell/Routes.h"
+#include "widgets/FileDialogs.h"
 
 #include <QFileInfo>
 #include <QSet>
@@ -55,8 +57,9 @@ void registerPages(PageRegistry& pages, PlayScreens& play)
     pages.registerPage(QString(route::adminSettings), [](AppContext& ctx, QWidget* parent) {
         return new AdminSettingsPage(ctx, &ctx.account(), parent);
     });
+    pages.registerPage(QString(route::settings), [](AppContext& ctx, QWidget* parent) { return new SettingsPage(ctx, parent); });
     // Not built yet: the page says so under its own side panel entry.
-    for (const int index : {nav::booked, nav::settings, nav::account}) {
+    for (const int index : {nav::booked, nav::account}) {
         const NavEntry* entry = navEntry(index);
         const QString title = entry->title.isEmpty() ? QStringLiteral("Account") : QString(entry->title);
         pages.registerPage(QString(entry->route), [index, title](AppContext& ctx, QWidget* parent) {
@@ -180,6 +183,7 @@ Result<std::unique_ptr<Assembly>> Assembly::create(Options options)
     auto messenger = std::make_unique<Messenger>(ctx);
     app->m_messenger = messenger.get();
     ctx.m_messages = std::move(messenger);
+    ctx.m_dialogs = options.dialogs ? std::move(options.dialogs) : std::make_unique<FileDialogs>();
     ctx.m_connectivity = options.connectivity ? std::move(options.connectivity)
                                               : std::make_unique<HttpConnectivityCheck>(*ctx.m_http);
 

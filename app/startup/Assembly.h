@@ -35,6 +35,7 @@ public:
         std::unique_ptr<AlarmPlayer> alarm;               // the media module's player
         std::unique_ptr<AccountProvider> account;         // the desk's local account
         std::unique_ptr<PlayCloud> playCloud;             // no cloud writes
+        std::unique_ptr<Dialogs> dialogs;                 // the platform's file dialogs
     };
 
     // Runs the start-up steps. A failure to find the data folder yields the failure; problems worth

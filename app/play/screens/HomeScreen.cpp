@@ -94,9 +94,13 @@ HomeScreen::HomeScreen(PlayScreens& services, QWidget* parent)
     connect(m_add, &QToolButton::clicked, this, &HomeScreen::openStartPlay);
 
     readBackground();
+    m_dark = services.ctx().prefs().get(pref::darkModeEnable, true);
+    // True: the picture or its opacity changed. Either way the theme is read again, since the
+    // settings page posts false after switching it.
     connect(&services.ctx().broadcasts(), &Broadcasts::backgroundChanged, this, [this](bool reread) {
         if (reread)
             readBackground();
+        m_dark = m_services.ctx().prefs().get(pref::darkModeEnable, true);
         m_canvas->update();
     });
 
@@ -133,8 +137,11 @@ void HomeScreen::readBackground()
 
 bool HomeScreen::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_canvas && event->type() == QEvent::Paint && !m_background.isNull()) {
+    if (watched == m_canvas && event->type() == QEvent::Paint) {
         QPainter painter(m_canvas);
+        painter.fillRect(m_canvas->rect(), Theme(m_dark, Swatch::lightGreen()).background());
+        if (m_background.isNull())
+            return ShellPage::eventFilter(watched, event);
         painter.setOpacity(std::clamp(m_opacity, 0.0, 1.0));
         const QSize area = m_canvas->size();
         const QPixmap scaled = m_background.scaled(area, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);

@@ -38,6 +38,8 @@ public:
     OnlineIndicator* onlineIndicator() const { return m_indicator; }
     bool showsBackground() const { return !m_background.isNull(); }
     double backgroundOpacity() const { return m_opacity; }
+    // The theme the page paints its background in, as last read from the preferences.
+    bool darkMode() const { return m_dark; }
     AttendantLoginDialog* loginDialog() const;
 
 signals:
@@ -69,6 +71,7 @@ private:
     QPointer<AttendantLoginDialog> m_login;
     QPixmap m_background;
     double m_opacity = 0.1;
+    bool m_dark = true;
 };
 
 } // namespace velmo

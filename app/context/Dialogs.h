@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+class QWidget;
+
+namespace velmo {
+
+// The kinds of file the program asks the user for.
+enum class FileKind { Audio, Image };
+
+// The questions the program asks through the platform's own dialogs. Kept behind an interface so
+// that tests answer them in advance instead of facing a dialog they cannot click.
+class Dialogs {
+public:
+    virtual ~Dialogs() = default;
+    // Asks for one file of `kind` over the window that holds `parent`. `done` gets the chosen
+    // file's full path, or nothing when the user cancelled; it is not called when `parent` went.
+    virtual void pickFile(QWidget* parent, FileKind kind, std::function<void(std::optional<QString>)> done) = 0;
+};
+
+} // namespace velmo
