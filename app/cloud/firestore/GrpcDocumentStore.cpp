@@ -4,6 +4,7 @@
 #include "ListenState.h"
 
 #include <QPointer>
+#include <QThreadPool>
 #include <QTimer>
 #include <QUrl>
 
@@ -531,8 +532,12 @@ void GrpcDocumentStore::openStream(Handle handle)
     auto stream = std::make_shared<ListenStream>(m_connection->names, listener.name, m_connection->host);
     stream->self = stream;
     stream->onSnapshot = [this, mailbox = m_mailbox, handle, attempt](DocumentSnapshot snapshot) {
-        mailbox->post(
-            [this, handle, attempt, snapshot = std::move(snapshot)] { streamSnapshot(handle, attempt, snapshot); });
+        mailbox->post([this, handle, attempt, snapshot = std::move(snapshot)]() mutable {
+            streamSnapshot(handle, attempt, snapshot);
+            // Whatever the listener did not keep is freed on another thread: a busy hub document
+            // holds thousands of entries, milliseconds of the UI thread's time to free.
+            QThreadPool::globalInstance()->start([dropped = std::move(snapshot)] {});
+        });
     };
     stream->onEnded = [this, mailbox = m_mailbox, handle, attempt](const QString& failure) {
         mailbox->post([this, handle, attempt, failure] { streamEnded(handle, attempt, failure); });
