@@ -117,11 +117,18 @@ int main(int argc, char** argv)
         // business, timed apart below) does not count as delivering the next.
         std::vector<DocumentSnapshot> kept;
         qint64 snapshots = 0;
+        // false: the listener reads what it needs and keeps nothing, as a handler that turns the
+        // document into its own rows does.
+        bool keepSnapshots = true;
+        qint64 lastTick = 0;
         store.listen(
             path, nullptr,
             [&](const DocumentSnapshot& s) {
-                kept.push_back(std::move(last));
-                last = s;
+                lastTick = s.fields.value(QStringLiteral("tick")).toInteger();
+                if (keepSnapshots) {
+                    kept.push_back(std::move(last));
+                    last = s;
+                }
                 ++snapshots;
             },
             [](const QString& failure) { std::fprintf(stderr, "listener: %s\n", qPrintable(failure)); });
@@ -184,6 +191,22 @@ int main(int argc, char** argv)
         }
         std::printf("  freeing one such snapshot: median %.3f ms (the listener's own cost, not counted above)\n",
             percentile(freeMs, 0.5));
+
+        // The same with a listener that keeps nothing: the store frees each snapshot off the UI thread.
+        keepSnapshots = false;
+        last = DocumentSnapshot();
+        app.uiMs.clear();
+        const qint64 beforeDropping = snapshots;
+        for (int i = 1; i <= kBigRounds && status == 0; ++i) {
+            store.merge(path, {{QStringLiteral("tick"), 200000 + i}}, nullptr, [](Status) {});
+            if (!waitFor([&] { return lastTick == 200000 + i; }))
+                status = 1;
+        }
+        std::vector<double> dropUi = app.uiMs;
+        std::sort(dropUi.begin(), dropUi.end(), std::greater<>());
+        dropUi.resize(std::min<size_t>(dropUi.size(), size_t(snapshots - beforeDropping)));
+        std::printf("  UI thread per snapshot, listener keeping nothing: median %.3f ms, p99 %.3f ms\n",
+            percentile(dropUi, 0.5), percentile(dropUi, 0.99));
     }
     if (own)
         emulators({QStringLiteral("stop"), pidFile});

@@ -390,6 +390,35 @@ private slots:
         QCOMPARE(listened.failures.size(), 1);
     }
 
+    // Destroying the store cancels what is still running: no callback afterwards, and no wait for a
+    // server that answers nothing.
+    void destroyedWithCallsInFlight()
+    {
+        OwnEmulator emulator;
+        QVERIFY(emulator.start());
+        for (const bool frozen : {false, true}) {
+            auto s = store(projectFor("destroyedWithCallsInFlight"), emulator.hostAndPort());
+            QVERIFY(write(*s, QStringLiteral("hub/owner"), {{"n", 1}}).ok());
+            if (frozen)
+                QVERIFY(emulator.signal(SIGSTOP));
+            int answers = 0;
+            s->get(QStringLiteral("hub/owner"), nullptr, [&](auto) { ++answers; });
+            s->merge(QStringLiteral("hub/owner"), {{"n", 2}}, nullptr, [&](auto) { ++answers; });
+            DocumentQuery q {QStringLiteral("hub"), {}, DocumentQuery::Op::Equal, {}, {}, false, 0};
+            s->query(q, nullptr, [&](auto) { ++answers; });
+            s->listen(
+                QStringLiteral("hub/owner"), nullptr, [&](auto) { ++answers; }, [&](auto) { ++answers; });
+            QElapsedTimer timer;
+            timer.start();
+            s.reset();
+            QVERIFY(timer.elapsed() < 3000);
+            QTest::qWait(300);
+            QCOMPARE(answers, 0);
+            if (frozen)
+                QVERIFY(emulator.signal(SIGCONT));
+        }
+    }
+
     // No network: every call says so in the words the program matches on.
     void unknownHost()
     {

@@ -4,7 +4,9 @@
 #include "ListenState.h"
 
 #include <QPointer>
+#include <QThreadPool>
 #include <QTimer>
+#include <QUrl>
 
 #include <google/firestore/v1/firestore.grpc.pb.h>
 #include <grpcpp/grpcpp.h>
@@ -134,6 +136,7 @@ struct Connection {
     std::unique_ptr<v1::Firestore::Stub> stub;
     DocumentNames names;
     QString host;
+    std::string routing; // "database=projects%2FP%2Fdatabases%2F(default)": where the service routes a call
 };
 
 // A call that answers with a stream of messages (BatchGetDocuments, RunQuery). Owns itself from
@@ -263,8 +266,10 @@ std::shared_ptr<Connection> openConnection(const DocumentStoreOptions& options)
         = endpoint.secure ? grpc::SslCredentials(grpc::SslCredentialsOptions()) : grpc::InsecureChannelCredentials();
     auto connection = std::make_shared<Connection>(
         Connection {grpc::CreateCustomChannel(endpoint.target.toStdString(), credentials, args), nullptr,
-            DocumentNames(endpoint.projectId), endpoint.host()});
+            DocumentNames(endpoint.projectId), endpoint.host(), {}});
     connection->stub = v1::Firestore::NewStub(connection->channel);
+    const QByteArray database = QByteArray::fromStdString(connection->names.database());
+    connection->routing = "database=" + QUrl::toPercentEncoding(QString::fromUtf8(database), "()").toStdString();
     return connection;
 }
 
@@ -291,6 +296,7 @@ GrpcDocumentStore::~GrpcDocumentStore()
 void GrpcDocumentStore::prepare(grpc::ClientContext& context, bool deadline) const
 {
     context.AddMetadata("google-cloud-resource-prefix", m_connection->names.database());
+    context.AddMetadata("x-goog-request-params", m_connection->routing);
     if (!m_options.endpoint.secure) {
         // The emulator takes this token as the project's owner.
         context.AddMetadata("authorization", "Bearer owner");
@@ -526,8 +532,12 @@ void GrpcDocumentStore::openStream(Handle handle)
     auto stream = std::make_shared<ListenStream>(m_connection->names, listener.name, m_connection->host);
     stream->self = stream;
     stream->onSnapshot = [this, mailbox = m_mailbox, handle, attempt](DocumentSnapshot snapshot) {
-        mailbox->post(
-            [this, handle, attempt, snapshot = std::move(snapshot)] { streamSnapshot(handle, attempt, snapshot); });
+        mailbox->post([this, handle, attempt, snapshot = std::move(snapshot)]() mutable {
+            streamSnapshot(handle, attempt, snapshot);
+            // Whatever the listener did not keep is freed on another thread: a busy hub document
+            // holds thousands of entries, milliseconds of the UI thread's time to free.
+            QThreadPool::globalInstance()->start([dropped = std::move(snapshot)] {});
+        });
     };
     stream->onEnded = [this, mailbox = m_mailbox, handle, attempt](const QString& failure) {
         mailbox->post([this, handle, attempt, failure] { streamEnded(handle, attempt, failure); });
