@@ -31,7 +31,9 @@ protected:
                 QTimer::singleShot(0, box, &QDialog::reject);
             } else if (!m_seen && window == m_window) {
                 m_seen = true;
-                QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+                // exit(), not quit(): quit() asks every window to close first, and a time-up alert
+                // that must be answered refuses, which would keep a measured run open for ever.
+                QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
             }
         }
         return QObject::eventFilter(watched, event);

@@ -12,5 +12,5 @@ common=(env HOME="$home" XDG_DATA_HOME="$home/data" XDG_CONFIG_HOME="$home/confi
   QT_QPA_PLATFORM=offscreen)
 # One run first, so the settings file and seed rows exist: we measure a normal start, not the first.
 "${common[@]}" "$build/host/velmo-core" --exit-after-first-paint
-farm-bench -n 10 --vs "${common[*]} $build/bench/startup/bench_bare_window" -- \
+farm-bench -n ${RUNS:-10} --vs "${common[*]} $build/bench/startup/bench_bare_window" -- \
   "${common[@]}" "$build/host/velmo-core" --exit-after-first-paint

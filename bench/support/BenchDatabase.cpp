@@ -2,6 +2,7 @@
 
 #include "support/Fixtures.h"
 
+#include "core/Clock.h"
 #include "core/DateFormats.h"
 #include "core/DecimalText.h"
 #include "core/TimeOfDay.h"
@@ -23,6 +24,9 @@ void makeBenchDatabase(const QString& path, int records)
     std::mt19937 rng(42);
     const DateTime now = DateTime::fromLocal(2026, 12, 16, 14, 0, 0);
     const DateTime yearAgo = now - std::chrono::hours(24 * 365);
+    // The running plays started minutes before the real now, so a start over this database finds
+    // them still running (none has less than ten minutes left), as in the middle of a lounge's day.
+    const DateTime realNow = SystemClock().now();
     (void)db.transaction([&] {
         for (int t = 0; t < 5; ++t) {
             const test::Prices prices {QStringLiteral("5.0"), QStringLiteral("10.0"), QStringLiteral("18.0"),
@@ -45,7 +49,7 @@ void makeBenchDatabase(const QString& path, int records)
         for (int i = 0; i < records; ++i) {
             const int kind = percent(rng);
             const bool running = i >= records - 10;
-            const DateTime start = running ? now - std::chrono::minutes(i % 50) : DateTime::fromSeconds(when(rng));
+            const DateTime start = running ? realNow - std::chrono::minutes(i % 20) : DateTime::fromSeconds(when(rng));
             const DateTime bought = timeofday::make(hours(rng), 30);
             RecordCompanion r;
             r.user = QStringLiteral("Customer %1").arg(i % 900);
