@@ -391,12 +391,13 @@ private slots:
     }
 
     // Destroying the store cancels what is still running: no callback afterwards, and no wait for a
-    // server that answers nothing.
+    // server that answers nothing. Several rounds: the calls' last moments on gRPC's threads race
+    // the store's end, and a channel freed there once brought the process down.
     void destroyedWithCallsInFlight()
     {
         OwnEmulator emulator;
         QVERIFY(emulator.start());
-        for (const bool frozen : {false, true}) {
+        for (const bool frozen : {false, false, false, false, false, false, false, false, true}) {
             auto s = store(projectFor("destroyedWithCallsInFlight"), emulator.hostAndPort());
             QVERIFY(write(*s, QStringLiteral("hub/owner"), {{"n", 1}}).ok());
             if (frozen)

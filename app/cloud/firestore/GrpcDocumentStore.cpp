@@ -98,7 +98,7 @@ public:
         std::lock_guard lock(m_mutex);
         ++m_running;
     }
-    // The call's last callback is returning: nothing of it touches the store any more.
+    // The call is freed: nothing of it touches the store or the channel any more.
     void end()
     {
         std::lock_guard lock(m_mutex);
@@ -130,6 +130,20 @@ private:
     int m_running = 0;
 };
 
+// Counts one call from its start until the last of it is freed. The call's context holds the
+// channel, so the store waits for every ticket before it lets go of its own hold on the channel:
+// a channel freed on one of gRPC's threads tears down the threads it runs on.
+class CallTicket {
+public:
+    explicit CallTicket(std::shared_ptr<Mailbox> mailbox) : m_mailbox(std::move(mailbox)) { m_mailbox->begin(); }
+    ~CallTicket() { m_mailbox->end(); }
+    CallTicket(const CallTicket&) = delete;
+    CallTicket& operator=(const CallTicket&) = delete;
+
+private:
+    std::shared_ptr<Mailbox> m_mailbox;
+};
+
 // The channel, the stub and the names of the database.
 struct Connection {
     std::shared_ptr<grpc::Channel> channel;
@@ -143,6 +157,9 @@ struct Connection {
 // the start until gRPC is done with it.
 template <class Request, class Response> class ReadStream final : public grpc::ClientReadReactor<Response> {
 public:
+    explicit ReadStream(std::shared_ptr<Mailbox> mailbox) : ticket(std::move(mailbox)) { }
+
+    CallTicket ticket; // first: freed last, after the context
     grpc::ClientContext context;
     Request request;
     std::function<void(const Response&)> onMessage; // on gRPC's threads, one message at a time
@@ -176,8 +193,8 @@ private:
 // One listen stream: the request that follows one document, and the state of what came back.
 class ListenStream final : public grpc::ClientBidiReactor<v1::ListenRequest, v1::ListenResponse> {
 public:
-    ListenStream(const DocumentNames& names, const std::string& name, QString host)
-        : m_state(names, name), m_host(std::move(host))
+    ListenStream(std::shared_ptr<Mailbox> mailbox, const DocumentNames& names, const std::string& name, QString host)
+        : ticket(std::move(mailbox)), m_state(names, name), m_host(std::move(host))
     {
         m_request.set_database(names.database());
         v1::Target* target = m_request.mutable_add_target();
@@ -185,6 +202,7 @@ public:
         target->mutable_documents()->add_documents(name);
     }
 
+    CallTicket ticket; // first: freed last, after the context
     grpc::ClientContext context;
     std::function<void(DocumentSnapshot)> onSnapshot; // on gRPC's threads
     std::function<void(const QString&)> onEnded; // on a gRPC thread, last
@@ -288,8 +306,16 @@ GrpcDocumentStore::~GrpcDocumentStore()
     for (auto& [handle, listener] : m_listeners)
         if (listener->stream)
             listener->stream->context.TryCancel();
-    if (!m_mailbox->waitIdle(kShutdownWaitMs))
+    // Only gRPC holds the calls now; each frees itself when it is done.
+    m_waiting.clear();
+    m_listeners.clear();
+    if (!m_mailbox->waitIdle(kShutdownWaitMs)) {
         qWarning("The document store closed with calls still running");
+        // The channel must not be freed by the last of those calls on one of gRPC's threads: it
+        // stays for the rest of the process.
+        static auto* kept = new std::vector<std::shared_ptr<Connection>>;
+        kept->push_back(m_connection);
+    }
 }
 
 // Every call carries the database it is for and who makes it.
@@ -347,7 +373,7 @@ void GrpcDocumentStore::get(const QString& path, QObject* context, std::function
     if (!name)
         return refuse(context, std::move(done), notAPath(path, true));
     using Stream = ReadStream<v1::BatchGetDocumentsRequest, v1::BatchGetDocumentsResponse>;
-    auto stream = std::make_shared<Stream>();
+    auto stream = std::make_shared<Stream>(m_mailbox);
     stream->self = stream;
     stream->request.set_database(m_connection->names.database());
     stream->request.add_documents(*name);
@@ -362,11 +388,9 @@ void GrpcDocumentStore::get(const QString& path, QObject* context, std::function
         Result<DocumentSnapshot> result = status.ok() ? Result<DocumentSnapshot>(*found)
                                                       : Result<DocumentSnapshot>::failure(statusText(status, host));
         mailbox->post([this, id, result] { answer(id, result); });
-        mailbox->end();
     };
     m_waiting[id]->call = std::shared_ptr<grpc::ClientContext>(stream, &stream->context);
     prepare(stream->context, true);
-    m_mailbox->begin();
     stream->start([this](auto* c, auto* request, auto* reactor) {
         m_connection->stub->async()->BatchGetDocuments(c, request, reactor);
     });
@@ -396,11 +420,13 @@ void GrpcDocumentStore::write(const QString& path, const DocumentFields& fields,
     if (!name)
         return refuse(context, std::move(done), notAPath(path, true));
     struct Commit {
+        explicit Commit(std::shared_ptr<Mailbox> mailbox) : ticket(std::move(mailbox)) { }
+        CallTicket ticket; // first: freed last, after the context
         grpc::ClientContext context;
         v1::CommitRequest request;
         v1::CommitResponse response;
     };
-    auto call = std::make_shared<Commit>();
+    auto call = std::make_shared<Commit>(m_mailbox);
     call->request.set_database(m_connection->names.database());
     v1::Write* w = call->request.add_writes();
     if (kind == WriteKind::Delete) {
@@ -418,12 +444,10 @@ void GrpcDocumentStore::write(const QString& path, const DocumentFields& fields,
     const quint64 id = wait(context, std::move(done));
     m_waiting[id]->call = std::shared_ptr<grpc::ClientContext>(call, &call->context);
     prepare(call->context, true);
-    m_mailbox->begin();
     m_connection->stub->async()->Commit(&call->context, &call->request, &call->response,
         [this, call, mailbox = m_mailbox, id, host = m_connection->host](const grpc::Status& status) {
             const Status result = status.ok() ? Status() : Status::failure(statusText(status, host));
             mailbox->post([this, id, result] { answer(id, result); });
-            mailbox->end();
         });
 }
 
@@ -436,7 +460,7 @@ void GrpcDocumentStore::query(
     const qsizetype slash = query.collection.lastIndexOf(QLatin1Char('/'));
     const DocumentNames& names = m_connection->names;
     using Stream = ReadStream<v1::RunQueryRequest, v1::RunQueryResponse>;
-    auto stream = std::make_shared<Stream>();
+    auto stream = std::make_shared<Stream>(m_mailbox);
     stream->self = stream;
     stream->request.set_parent(slash < 0 ? names.root() : *names.document(query.collection.left(slash)));
     v1::StructuredQuery* structured = stream->request.mutable_structured_query();
@@ -476,11 +500,9 @@ void GrpcDocumentStore::query(
     stream->onDone = [this, mailbox = m_mailbox, id, found, host = m_connection->host](const grpc::Status& status) {
         Answer result = status.ok() ? Answer(*found) : Answer::failure(statusText(status, host));
         mailbox->post([this, id, result] { answer(id, result); });
-        mailbox->end();
     };
     m_waiting[id]->call = std::shared_ptr<grpc::ClientContext>(stream, &stream->context);
     prepare(stream->context, true);
-    m_mailbox->begin();
     stream->start(
         [this](auto* c, auto* request, auto* reactor) { m_connection->stub->async()->RunQuery(c, request, reactor); });
 }
@@ -529,7 +551,7 @@ void GrpcDocumentStore::openStream(Handle handle)
 {
     Listener& listener = *m_listeners.at(handle);
     const quint64 attempt = ++listener.attempt;
-    auto stream = std::make_shared<ListenStream>(m_connection->names, listener.name, m_connection->host);
+    auto stream = std::make_shared<ListenStream>(m_mailbox, m_connection->names, listener.name, m_connection->host);
     stream->self = stream;
     stream->onSnapshot = [this, mailbox = m_mailbox, handle, attempt](DocumentSnapshot snapshot) {
         mailbox->post([this, handle, attempt, snapshot = std::move(snapshot)]() mutable {
@@ -541,7 +563,6 @@ void GrpcDocumentStore::openStream(Handle handle)
     };
     stream->onEnded = [this, mailbox = m_mailbox, handle, attempt](const QString& failure) {
         mailbox->post([this, handle, attempt, failure] { streamEnded(handle, attempt, failure); });
-        mailbox->end();
     };
     prepare(stream->context, false);
     // A reopened stream waits for the server to come back instead of failing at once while the
@@ -549,7 +570,6 @@ void GrpcDocumentStore::openStream(Handle handle)
     if (attempt > 1)
         stream->context.set_wait_for_ready(true);
     listener.stream = stream;
-    m_mailbox->begin();
     stream->start(*m_connection->stub);
 }
 
