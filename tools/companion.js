@@ -5,6 +5,10 @@
 //   node tools/companion.js book HUB CONSOLE [--name NAME] [--uid UID]
 //   node tools/companion.js join HUB [--name NAME] [--uid UID] [--email EMAIL] [--photo URL]
 //   node tools/companion.js list HUB
+//   node tools/companion.js verify EMAIL
+//
+// "verify" plays the hub owner's mail box instead: it follows the newest verification link the
+// Authentication emulator would have e-mailed to EMAIL.
 //
 // HUB is the hub owner's account uid, or the owner's e-mail address, which the local Authentication
 // emulator turns into the uid. The emulators are the ones FIRESTORE_EMULATOR_HOST (default
@@ -19,7 +23,8 @@ const protoLoader = require("@grpc/proto-loader");
 const usage = `usage:
   node tools/companion.js book HUB CONSOLE [--name NAME] [--uid UID]
   node tools/companion.js join HUB [--name NAME] [--uid UID] [--email EMAIL] [--photo URL]
-  node tools/companion.js list HUB`;
+  node tools/companion.js list HUB
+  node tools/companion.js verify EMAIL`;
 
 function fail(message) {
   console.error(message);
@@ -141,9 +146,23 @@ async function uidOf(email, project) {
   return body.users[0].localId;
 }
 
+// Follows the newest verification link sent to `email`, as the owner would in the e-mail.
+async function verify(email, project) {
+  const host = process.env.FIREBASE_AUTH_EMULATOR_HOST || "127.0.0.1:9099";
+  const answer = await fetch(`http://${host}/emulator/v1/projects/${project}/oobCodes`);
+  const body = await answer.json();
+  if (!answer.ok) throw new Error(`the Authentication emulator at ${host} answered ${JSON.stringify(body)}`);
+  const sent = (body.oobCodes || []).filter((c) => c.email === email && c.requestType === "VERIFY_EMAIL");
+  if (sent.length === 0) throw new Error(`no verification e-mail was sent to ${email} yet: press "Send Verification Code"`);
+  const followed = await fetch(sent[sent.length - 1].oobLink);
+  if (!followed.ok) throw new Error(`the verification link answered ${followed.status}`);
+  console.log(`${email} is verified: press "Check Verification"`);
+}
+
 async function main() {
   const { positional, options } = parse(process.argv.slice(2));
   const [command, hubArgument, consoleName] = positional;
+  if (command === "verify" && hubArgument) return verify(hubArgument, process.env.GCLOUD_PROJECT || "demo-velmo");
   if (!command || !hubArgument || !["book", "join", "list"].includes(command)) fail(usage);
   if (command === "book" && !consoleName) fail(usage);
   const host = process.env.FIRESTORE_EMULATOR_HOST || "127.0.0.1:8080";

@@ -69,6 +69,7 @@ public:
     bool isSignedIn() const { return m_session.has_value(); }
     Result<QString> currentUid() const override;
     const std::optional<AuthSession>& session() const { return m_session; }
+    const AuthEndpoints& endpoints() const { return m_endpoints; }
 
 signals:
     // After every sign-in, sign-up, token refresh and sign-out.

@@ -18,6 +18,8 @@ public:
     QUrl accounts(const QString& method) const;
     // The token exchange (refresh token for a new ID token).
     QUrl token() const;
+    // The host that account operations go to (what a failed name lookup names).
+    QString host() const { return QUrl(m_identityBase).host(); }
 
 private:
     AuthEndpoints(QString identityBase, QString tokenBase, QString apiKey);

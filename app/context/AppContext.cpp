@@ -7,6 +7,7 @@
 #include "prefs/EncryptedStore.h"
 #include "prefs/Preferences.h"
 
+#include <QCoreApplication>
 #include <QThread>
 #include <QUuid>
 
@@ -65,6 +66,29 @@ void AppContext::resumeSignIn(std::function<void()> done)
         if (done)
             done();
     });
+}
+
+void AppContext::setOnline(bool online)
+{
+    if (m_online == online)
+        return;
+    m_online = online;
+    emit m_broadcasts.onlineChanged(online);
+}
+
+const AccountProvider& AppContext::account() const
+{
+    if (m_account)
+        return *m_account;
+    return *m_auth;
+}
+
+void AppContext::endProgram(int code)
+{
+    if (m_endProgram)
+        m_endProgram(code);
+    else
+        QCoreApplication::exit(code);
 }
 
 void AppContext::setConnectivityCheck(std::unique_ptr<ConnectivityCheck> check)

@@ -84,7 +84,7 @@ public:
 
     // Whether the last connectivity check reached the cloud; false until one did.
     bool online() const { return m_online; }
-    void setOnline(bool online) { m_online = online; }
+    void setOnline(bool online);
     ConnectivityCheck& connectivity() { return *m_connectivity; }
     void setConnectivityCheck(std::unique_ptr<ConnectivityCheck> check);
     // The program's web requests (photos, the connectivity check).
@@ -92,8 +92,12 @@ public:
 
     // The one alarm player, prepared at start-up with the chosen sound (or the default one).
     AlarmPlayer& alarm() { return *m_alarm; }
-    // Who is signed in to the hub account (pricing chooses its package names by it).
-    const AccountProvider& account() const { return *m_account; }
+    // Who is signed in to the hub account (pricing chooses its package names by it, the cloud writes
+    // use its uid): the authentication client, unless the assembly was given another.
+    const AccountProvider& account() const;
+    // Ends the program with `code` (log-out does); tests put a recorder in its place.
+    void endProgram(int code);
+    void setProgramEnd(std::function<void(int)> end) { m_endProgram = std::move(end); }
 
     // The hub owner's sign-in (the one authentication client of the program) and the store that
     // keeps its session between runs in the system keyring.
@@ -147,6 +151,7 @@ private:
     QPointer<QWidget> m_root;
     Navigator* m_navigator = nullptr;
     std::function<void()> m_restart;
+    std::function<void(int)> m_endProgram;
 };
 
 } // namespace velmo

@@ -4,7 +4,7 @@
 
 namespace velmo {
 
-// The three process-wide broadcasts. A listener receives only what is posted after it connects.
+// The process-wide broadcasts. A listener receives only what is posted after it connects.
 class Broadcasts : public QObject {
     Q_OBJECT
 signals:
@@ -14,6 +14,8 @@ signals:
     void hubListener(bool value);
     // The home screen re-reads its background picture and theme.
     void backgroundChanged(bool value);
+    // The online flag changed (the connectivity check's answer).
+    void onlineChanged(bool online);
 };
 
 } // namespace velmo

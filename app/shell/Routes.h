@@ -20,6 +20,9 @@ inline constexpr QLatin1StringView account("AccountScreen");
 inline constexpr QLatin1StringView adminSettings("AdminSettingScreen");
 inline constexpr QLatin1StringView settings("SettingScreen");
 inline constexpr QLatin1StringView auth("AuthScreen");
+inline constexpr QLatin1StringView verify("VerifyEmailScreen");
+// Shown for the moment between the window's first paint and knowing whether anyone is signed in.
+inline constexpr QLatin1StringView starting("StartingScreen");
 } // namespace route
 
 // The side panel's entry numbers; a page hands its own to the panel it embeds.

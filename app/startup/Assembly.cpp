@@ -1,5 +1,8 @@
 #include "Assembly.h"
 
+#include "account/AccountPage.h"
+#include "account/AuthScreen.h"
+#include "account/VerificationPage.h"
 #include "admin/AdminSettingsPage.h"
 #include "admin/DatabaseBackup.h"
 #include "catalogue/ConsolesPage.h"
@@ -47,7 +50,11 @@ constexpr int kAlarmPreparationDelayMs = 300;
 // Every page the navigator can open, in one list.
 void registerPages(PageRegistry& pages, PlayScreens& play)
 {
-    pages.registerPage(QString(route::home), [&play](AppContext&, QWidget* parent) { return new HomeScreen(play, parent); });
+    pages.registerPage(QString(route::home), [&play](AppContext& ctx, QWidget* parent) {
+        auto* home = new HomeScreen(play, parent);
+        gateVerification(ctx, home);
+        return home;
+    });
     pages.registerPage(QString(route::users), [](AppContext& ctx, QWidget* parent) { return new CustomersPage(ctx, parent); });
     pages.registerPage(QString(route::consoles), [](AppContext& ctx, QWidget* parent) { return new ConsolesPage(ctx, parent); });
     pages.registerPage(QString(route::pausedTime),
@@ -58,14 +65,28 @@ void registerPages(PageRegistry& pages, PlayScreens& play)
         return new AdminSettingsPage(ctx, &ctx.account(), parent);
     });
     pages.registerPage(QString(route::settings), [](AppContext& ctx, QWidget* parent) { return new SettingsPage(ctx, parent); });
+    pages.registerPage(QString(route::account), [](AppContext& ctx, QWidget* parent) { return new AccountPage(ctx, parent); });
+    pages.registerPage(QString(route::auth), [](AppContext& ctx, QWidget* parent) { return new AuthScreen(ctx, parent); });
+    pages.registerPage(QString(route::verify),
+                       [](AppContext& ctx, QWidget* parent) { return new VerificationPage(ctx, parent); });
+    pages.registerPage(QString(route::starting), [](AppContext&, QWidget* parent) {
+        auto* page = new QWidget(parent);
+        page->setObjectName(QStringLiteral("startingPage"));
+        page->setProperty("page", true);
+        page->setAutoFillBackground(true);
+        return page;
+    });
     // Not built yet: the page says so under its own side panel entry.
-    for (const int index : {nav::booked, nav::account}) {
-        const NavEntry* entry = navEntry(index);
-        const QString title = entry->title.isEmpty() ? QStringLiteral("Account") : QString(entry->title);
-        pages.registerPage(QString(entry->route), [index, title](AppContext& ctx, QWidget* parent) {
-            return new PlaceholderPage(ctx, index, title, parent);
-        });
-    }
+    pages.registerPage(QString(route::booked), [](AppContext& ctx, QWidget* parent) {
+        return new PlaceholderPage(ctx, nav::booked, QString(navEntry(nav::booked)->title), parent);
+    });
+    // Nobody signed in: the authentication screen, so that no other page can be reached. Until the
+    // kept sign-in is read (just after the window first shows), an empty page.
+    pages.setFirstRoute([](AppContext& ctx) {
+        if (ctx.account().currentUid())
+            return QString(route::home);
+        return QString(ctx.signInResumed() ? route::auth : route::starting);
+    });
 }
 } // namespace
 
@@ -176,10 +197,8 @@ Result<std::unique_ptr<Assembly>> Assembly::create(Options options)
                            prepareAlarmPlayer(*alarm, volume, path, installDefaultAlarmSound(folder));
                        });
 
-    // Until the hub account's sign-in exists, the desk prices as an ordinary (not the special) account
-    // and play makes no cloud writes.
-    ctx.m_account = options.account ? std::move(options.account)
-                                    : std::make_unique<FixedAccount>(QStringLiteral("local-desk"));
+    // The desk prices by the signed-in owner (the authentication client) unless told otherwise.
+    ctx.m_account = std::move(options.account);
     auto messenger = std::make_unique<Messenger>(ctx);
     app->m_messenger = messenger.get();
     ctx.m_messages = std::move(messenger);

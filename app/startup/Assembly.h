@@ -33,7 +33,7 @@ public:
         std::unique_ptr<DocumentStore> documents;         // the document module's store, signed by the sign-in
         std::unique_ptr<ConnectivityCheck> connectivity; // an HTTP check of the cloud
         std::unique_ptr<AlarmPlayer> alarm;               // the media module's player
-        std::unique_ptr<AccountProvider> account;         // the desk's local account
+        std::unique_ptr<AccountProvider> account;         // the sign-in (tests: a fixed account, signed in)
         std::unique_ptr<PlayCloud> playCloud;             // no cloud writes
         std::unique_ptr<Dialogs> dialogs;                 // the platform's file dialogs
     };

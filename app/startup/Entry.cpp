@@ -3,6 +3,7 @@
 #include "FontWarmUp.h"
 #include "db/LocalDatabase.h"
 #include "shell/AppRoot.h"
+#include "shell/Navigator.h"
 #include "shell/Routes.h"
 #include "theme/Icons.h"
 
@@ -33,6 +34,17 @@ QList<std::pair<QString, int>> firstScreenIcons()
             icons.append({QString(e.icon), kNavIcon});
     return icons;
 }
+
+} // namespace
+
+void showFirstPage(AppContext& ctx)
+{
+    Navigator* navigator = ctx.navigator();
+    if (navigator && navigator->routeNames().value(0) == QString(route::starting))
+        ctx.restartApp();
+}
+
+namespace {
 
 // After the first paint, SQLite's quick check reads the whole file on a connection of its own, off
 // the UI thread; a damaged file is told in the message bar.
@@ -115,12 +127,14 @@ std::unique_ptr<Assembly> runEntry(QMainWindow& window, Assembly::Options option
     if (opened)
         checkIntegrityLater(*ctx);
     // The keyring module loads with its first call: the kept sign-in is read once the window shows.
-    new AfterFirstPaint(&window, [ctx] { ctx->resumeSignIn(); });
+    new AfterFirstPaint(&window, [ctx] { ctx->resumeSignIn([ctx] { showFirstPage(*ctx); }); });
     if (!notices.isEmpty()) {
         // Shown once, in front of the first page; they are too important for a bar that fades.
         auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Velmo Core"), notices.join(QStringLiteral("\n\n")),
                                     QMessageBox::Ok, &window);
         box->setObjectName(QStringLiteral("startupNotice"));
+        // It stays when the first page takes over from the empty one.
+        box->setProperty("outlivesRestart", true);
         box->setAttribute(Qt::WA_DeleteOnClose);
         box->open();
     }

@@ -2,6 +2,7 @@
 #include "cloud/SignedDocumentStore.h"
 #include "core/Clock.h"
 #include "net/DeferredHttpClient.h"
+#include "support/Await.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -18,16 +19,7 @@ constexpr char kEmulatorProject[] = "demo-velmo";
 constexpr int kWaitMs = 40000;
 const QString kPassword = QStringLiteral("secret-pass-1");
 
-// Starts an operation and waits for the value it delivers. An operation that never delivers ends the
-// test program: every request has a timeout shorter than this wait.
-template <class T> std::optional<T> await(const std::function<void(std::function<void(T)>)>& start)
-{
-    std::optional<T> out;
-    start([&out](T value) { out.emplace(std::move(value)); });
-    if (!QTest::qWaitFor([&out] { return out.has_value(); }, kWaitMs))
-        qFatal("An operation delivered nothing within %d ms", kWaitMs);
-    return out;
-}
+using test::await;
 
 // A web client that answers from a script, for what the emulator cannot be made to do. It records
 // every request and answers each a moment later.

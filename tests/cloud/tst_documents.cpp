@@ -1,5 +1,6 @@
 #include "cloud/DeferredDocumentStore.h"
 #include "support/LoadedLibraries.h"
+#include "support/Await.h"
 
 #include <QProcess>
 #include <QTemporaryDir>
@@ -23,14 +24,7 @@ namespace {
 
 constexpr int kWaitMs = 40000;
 
-template <class T> std::optional<T> await(const std::function<void(std::function<void(T)>)>& start)
-{
-    std::optional<T> out;
-    start([&out](T value) { out.emplace(std::move(value)); });
-    if (!QTest::qWaitFor([&out] { return out.has_value(); }, kWaitMs))
-        qFatal("An operation delivered nothing within %d ms", kWaitMs);
-    return out;
-}
+using test::await;
 
 // The emulator keeps what every test wrote and has no reset: each test writes into a project of
 // its own.

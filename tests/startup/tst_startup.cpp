@@ -6,8 +6,11 @@
 #include "db/Records.h"
 #include "prefs/EncryptedStore.h"
 #include "prefs/Preferences.h"
+#include "shell/Navigator.h"
+#include "shell/Routes.h"
 #include "startup/Entry.h"
 #include "support/FakeConnectivityCheck.h"
+#include "support/MemoryVault.h"
 #include "support/RecordingNotifier.h"
 #include "support/TestContext.h"
 
@@ -21,37 +24,6 @@
 
 using namespace velmo;
 
-namespace {
-// A keyring in memory that counts its calls.
-class MemoryVault final : public SecretVault {
-public:
-    explicit MemoryVault(QMap<QString, QByteArray>* entries, int* calls) : m_entries(entries), m_calls(calls) {}
-    void read(const QString& key, Done done) override
-    {
-        ++*m_calls;
-        const bool held = m_entries->contains(key);
-        QTimer::singleShot(0, [done, held, data = m_entries->value(key)] {
-            done({held ? Outcome::Done : Outcome::Absent, data, {}});
-        });
-    }
-    void write(const QString& key, const QByteArray& data, Done done) override
-    {
-        ++*m_calls;
-        m_entries->insert(key, data);
-        QTimer::singleShot(0, [done] { done({Outcome::Done, {}, {}}); });
-    }
-    void remove(const QString& key, Done done) override
-    {
-        ++*m_calls;
-        const bool held = m_entries->remove(key) > 0;
-        QTimer::singleShot(0, [done, held] { done({held ? Outcome::Done : Outcome::Absent, {}, {}}); });
-    }
-
-private:
-    QMap<QString, QByteArray>* m_entries;
-    int* m_calls;
-};
-} // namespace
 
 class TestStartup : public QObject {
     Q_OBJECT
@@ -248,14 +220,19 @@ private slots:
         options.seedInBackground = false;
         options.notifier = std::make_unique<test::RecordingNotifier>();
         options.connectivity = std::make_unique<test::FakeConnectivityCheck>();
-        options.vault = std::make_unique<MemoryVault>(&entries, &calls);
+        options.vault = std::make_unique<test::MemoryVault>(&entries, &calls);
+        // Nothing answers there: the home screen's look-up of the account fails and changes nothing.
+        options.authEndpoints = AuthEndpoints::emulator(QStringLiteral("127.0.0.1:9"), QStringLiteral("key"));
         auto app = runEntry(window, std::move(options));
         QVERIFY(app);
         AppContext& ctx = app->ctx();
         QCOMPARE(calls, 0);
         QVERIFY(!ctx.signInResumed());
+        // Until the kept sign-in is known, neither the desk nor the sign-in page shows.
+        QCOMPARE(ctx.navigator()->routeNames(), QStringList {QString(route::starting)});
         window.show();
         QTRY_VERIFY(ctx.signInResumed());
+        QTRY_COMPARE(ctx.navigator()->routeNames(), QStringList {QString(route::home)});
         QCOMPARE(ctx.auth().currentUid().value(), QStringLiteral("owner-1"));
         QCOMPARE(ctx.auth().session(), std::optional(kept));
         QTRY_VERIFY(ctx.tokens().isIdle());

@@ -1,6 +1,7 @@
 #include "TestContext.h"
 
 #include "SilentAlarm.h"
+#include "core/AccountProvider.h"
 
 #include <QDir>
 #include <QtTest>
@@ -40,6 +41,8 @@ void TestContext::restart()
     options.paths = paths();
     options.seedInBackground = false;
     options.alarm = std::make_unique<SilentAlarm>();
+    // The desk as a signed-in owner sees it; a setup that clears this gets the real sign-in.
+    options.account = std::make_unique<FixedAccount>(QStringLiteral("desk-owner"));
     if (m_setup)
         m_setup(options);
     auto created = Assembly::create(std::move(options));

@@ -13,7 +13,8 @@ namespace velmo::test {
 // A local date-time on a fixed day, for tests that need a "now".
 DateTime at(int year, int month, int day, int hour = 0, int minute = 0, int second = 0);
 
-// The program assembled over temporary folders with a manual clock and a silent alarm; seeding runs
+// The program assembled over temporary folders with a manual clock, a silent alarm and a fixed
+// signed-in account (a setup that clears `options.account` gets the real sign-in); seeding runs
 // on the calling thread so the seed rows exist when the constructor returns. `setup` may put fakes
 // in place of further services; it runs again at every restart.
 class TestContext {

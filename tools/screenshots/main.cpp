@@ -2,6 +2,7 @@
 // worth reviewing (the admin-PIN gate with its error toast, the three toasts with the message bar,
 // the collapsed panel), to PNG files. Runs offscreen over throw-away folders.
 
+#include "core/AccountProvider.h"
 #include "core/Clock.h"
 #include "core/TimeOfDay.h"
 #include "db/LocalDatabase.h"
@@ -107,6 +108,8 @@ std::unique_ptr<Assembly> makeContext(const QString& dir)
     options.paths = paths;
     options.seedInBackground = false;
     options.connectivity = std::make_unique<AlwaysOnline>();
+    // A signed-in owner: the desk's pages, not the sign-in screen.
+    options.account = std::make_unique<FixedAccount>(QStringLiteral("owner"));
     auto created = Assembly::create(std::move(options));
     if (!created) {
         std::fprintf(stderr, "cannot start: %s\n", qPrintable(created.error()));
