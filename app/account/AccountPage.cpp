@@ -7,9 +7,8 @@
 #include "shell/Routes.h"
 #include "theme/Icons.h"
 #include "theme/Theme.h"
+#include "widgets/FadedBackground.h"
 
-#include <QFileInfo>
-#include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QPushButton>
 #include <QRandomGenerator>
@@ -26,26 +25,14 @@ QString ownerName(AppContext& ctx)
 }
 
 AccountPage::AccountPage(AppContext& ctx, QWidget* parent)
-    : ShellPage(ctx, nav::account, parent), m_ops(ctx), m_background(new QLabel(this)),
+    : ShellPage(ctx, nav::account, parent), m_ops(ctx), m_background(new FadedBackground(this)),
       m_logOut(new QPushButton(this))
 {
     setObjectName(QStringLiteral("accountPage"));
     const Theme theme = Theme::fromPreferences(ctx.prefs());
     auto* random = QRandomGenerator::global();
 
-    m_background->setObjectName(QStringLiteral("backgroundImage"));
-    m_background->setScaledContents(true);
-    auto* opacity = new QGraphicsOpacityEffect(m_background);
-    opacity->setOpacity(kBackgroundOpacity);
-    m_background->setGraphicsEffect(opacity);
-    if (theme.dark()) {
-        const QString own = ctx.prefs().get(pref::backgroundImagePath, QString());
-        m_backgroundPath = !own.isEmpty() && QFileInfo(own).isFile()
-            ? own
-            : QStringLiteral(":/images/bg_%1.png").arg(random->bounded(kBuiltInBackgrounds));
-        m_background->setPixmap(QPixmap(m_backgroundPath));
-    }
-    m_background->setVisible(!m_backgroundPath.isEmpty());
+    m_background->choose(ctx.prefs());
     m_background->lower();
 
     m_profile = QStringLiteral(":/images/profile_%1.png").arg(random->bounded(kProfilePictures));
@@ -89,6 +76,8 @@ AccountPage::AccountPage(AppContext& ctx, QWidget* parent)
     connect(&ctx.broadcasts(), &Broadcasts::onlineChanged, this, &AccountPage::redraw);
     redraw();
 }
+
+const QString& AccountPage::backgroundPicture() const { return m_background->path(); }
 
 void AccountPage::redraw()
 {

@@ -8,6 +8,7 @@ class QPushButton;
 
 namespace velmo {
 
+class FadedBackground;
 class Spinner;
 
 // The owner's page: a picture, the greeting and the log-out button, which is offered only while the
@@ -16,14 +17,12 @@ class AccountPage final : public ShellPage {
     Q_OBJECT
 public:
     static constexpr int kProfilePictures = 4;
-    static constexpr int kBuiltInBackgrounds = 6;
-    static constexpr double kBackgroundOpacity = 0.1;
 
     explicit AccountPage(AppContext& ctx, QWidget* parent = nullptr);
 
     // The pictures chosen when the page opened (the background is empty in the light theme).
     const QString& profilePicture() const { return m_profile; }
-    const QString& backgroundPicture() const { return m_backgroundPath; }
+    const QString& backgroundPicture() const;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -32,11 +31,10 @@ private:
     void redraw();
 
     AccountOperations m_ops;
-    QLabel* m_background;
+    FadedBackground* m_background;
     QPushButton* m_logOut;
     Spinner* m_spinner;
     QString m_profile;
-    QString m_backgroundPath;
     bool m_busy = false;
 };
 

@@ -11,37 +11,23 @@
 #include "context/AppContext.h"
 #include "prefs/Preferences.h"
 #include "shell/Routes.h"
+#include "widgets/FadedBackground.h"
 
 #include <QDesktopServices>
-#include <QFileInfo>
-#include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QPushButton>
-#include <QRandomGenerator>
 #include <QScrollArea>
 #include <QStandardPaths>
 #include <QUrl>
 #include <QVBoxLayout>
 
 namespace velmo {
-namespace {
-
-constexpr int kBuiltInBackgrounds = 6;
-constexpr qreal kBackgroundOpacity = 0.1;
-
-} // namespace
-
 AdminSettingsPage::AdminSettingsPage(AppContext& ctx, const AccountProvider* account, QWidget* parent)
     : ShellPage(ctx, nav::adminSettings, parent), m_account(account)
 {
     setObjectName(QStringLiteral("adminSettingsPage"));
     auto* stage = new QWidget(this);
-    m_background = new QLabel(stage);
-    m_background->setObjectName(QStringLiteral("backgroundImage"));
-    m_background->setScaledContents(true);
-    auto* opacity = new QGraphicsOpacityEffect(m_background);
-    opacity->setOpacity(kBackgroundOpacity);
-    m_background->setGraphicsEffect(opacity);
+    m_background = new FadedBackground(stage);
 
     auto* scroll = new QScrollArea(stage);
     scroll->setObjectName(QStringLiteral("adminScroll"));
@@ -115,15 +101,7 @@ AdminSettingsPage::AdminSettingsPage(AppContext& ctx, const AccountProvider* acc
 
 void AdminSettingsPage::redraw()
 {
-    m_backgroundPath.clear();
-    if (ctx().prefs().get(pref::darkModeEnable, true)) {
-        const QString own = ctx().prefs().get(pref::backgroundImagePath, QString());
-        m_backgroundPath = !own.isEmpty() && QFileInfo(own).isFile()
-            ? own
-            : QStringLiteral(":/images/bg_%1.png").arg(QRandomGenerator::global()->bounded(kBuiltInBackgrounds));
-    }
-    m_background->setPixmap(m_backgroundPath.isEmpty() ? QPixmap() : QPixmap(m_backgroundPath));
-    m_background->setVisible(!m_backgroundPath.isEmpty());
+    m_background->choose(ctx().prefs());
     m_background->setGeometry(m_background->parentWidget()->rect());
     m_background->lower();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "shell/ShellPage.h"
+#include "widgets/FadedBackground.h"
 
 class QLabel;
 
@@ -20,7 +21,7 @@ public:
     // The rows in order: PIN, timers, console types, deleted records, free console, upload, backup.
     const QList<SettingRow*>& rows() const { return m_rows; }
     // The picture behind the rows in the dark theme; empty in the light theme.
-    QString backgroundPath() const { return m_backgroundPath; }
+    QString backgroundPath() const { return m_background->path(); }
 
     void backup();
 
@@ -32,8 +33,7 @@ private:
 
     const AccountProvider* m_account;
     QList<SettingRow*> m_rows;
-    QLabel* m_background;
-    QString m_backgroundPath;
+    FadedBackground* m_background;
 };
 
 } // namespace velmo

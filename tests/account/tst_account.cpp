@@ -18,12 +18,16 @@
 #include "support/MemoryVault.h"
 #include "support/TestContext.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
+#include <QProcess>
 #include <QPushButton>
+#include <QTimer>
 #include <QtTest>
 
 using namespace velmo;
@@ -107,6 +111,33 @@ bool follow(const QString& link)
     request.url = QUrl(link);
     request.timeoutMs = test::kAwaitMs;
     return await<HttpAnswer>([&](auto done) { http.send(request, nullptr, done); })->ok();
+}
+
+// The program's side of the log-out test, run as a process of its own: a new owner signs up, opens
+// the account page and logs out; the program's event loop then ends with the log-out's code, which
+// becomes the process's exit code. Codes other than the log-out's say what went wrong.
+int logOutChild()
+{
+    Desk desk;
+    AppContext& ctx = desk.ctx();
+    ctx.setProgramEnd({}); // the program's own end
+    const auto created = await<Result<AuthAccount>>(
+        [&](auto done) { ctx.auth().signUp(uniqueEmail("leaving"), kPassword, nullptr, done); });
+    if (!created->ok())
+        return 10;
+    ctx.setOnline(true);
+    desk.harness->navigator().setBottom(QString(route::account));
+    auto* logOut = desk.find<QPushButton>(QStringLiteral("logOut"));
+    if (!logOut || !logOut->isEnabled())
+        return 11;
+    QElapsedTimer timer;
+    timer.start();
+    logOut->click();
+    QTimer::singleShot(20000, [] { QCoreApplication::exit(12); });
+    const int code = QCoreApplication::exec();
+    if (timer.elapsed() < AccountOperations::kEndDelayMs - 50)
+        return 13;
+    return code;
 }
 
 } // namespace
@@ -341,7 +372,27 @@ private slots:
         QTRY_VERIFY(ctx.tokens().isIdle());
         QVERIFY(!desk.keyring.contains(QString(TokenStore::kEntry)));
     }
+
+    // The real end of the program: log-out leaves the event loop with code 0, a second later.
+    void logOutEndsTheProgram()
+    {
+        QProcess program;
+        program.setProcessChannelMode(QProcess::ForwardedChannels);
+        program.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--log-out-child")});
+        QVERIFY2(program.waitForFinished(test::kAwaitMs), qPrintable(program.errorString()));
+        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(program.exitCode(), 0);
+    }
 };
 
-QTEST_MAIN(TestAccount)
+int main(int argc, char* argv[])
+{
+    QApplication app(argc, argv);
+    if (argc > 1 && qstrcmp(argv[1], "--log-out-child") == 0)
+        return logOutChild();
+    TestAccount test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
 #include "tst_account.moc"

@@ -4,6 +4,7 @@
 #include "support/AppHarness.h"
 #include "support/GuiHelpers.h"
 #include "support/LoadedLibraries.h"
+#include "support/MemoryVault.h"
 
 #include "prefs/PasswordEncoding.h"
 #include "prefs/Preferences.h"
@@ -494,13 +495,17 @@ void TestShell::entryShowsRootAndStartupNotices()
     options.seedInBackground = false;
     options.notifier = std::make_unique<RecordingNotifier>();
     options.connectivity = std::make_unique<FakeConnectivityCheck>();
+    QMap<QString, QByteArray> keyring; // nobody signed in
+    options.vault = std::make_unique<test::MemoryVault>(&keyring);
     std::unique_ptr<Assembly> assembled = runEntry(window, std::move(options));
     QVERIFY(assembled);
     AppContext* ctx = &assembled->ctx();
     QVERIFY(qobject_cast<AppRoot*>(window.centralWidget()));
     QCOMPARE(ctx->interfaceRoot(), window.centralWidget());
+    QCOMPARE(stackOf(*ctx), QStringList{route::starting});
     window.show();
-    QCOMPARE(stackOf(*ctx), QStringList{route::home});
+    // Once the keyring says nobody is signed in: the sign-in screen, and the notice stays in front.
+    QTRY_COMPARE(stackOf(*ctx), QStringList{route::auth});
     // Qt Network (and what it brings) is loaded with the first web request, not to show the window.
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     QVERIFY(!test::isLibraryLoaded(QStringLiteral("libQt6Network.so")));
