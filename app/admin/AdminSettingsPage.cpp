@@ -9,6 +9,7 @@
 #include "catalogue/ConsoleDialogs.h"
 #include "catalogue/ConsoleTypeListDialog.h"
 #include "context/AppContext.h"
+#include "hub/screens/UploadConsoleDialog.h"
 #include "prefs/Preferences.h"
 #include "shell/Routes.h"
 #include "widgets/FadedBackground.h"
@@ -91,10 +92,7 @@ AdminSettingsPage::AdminSettingsPage(AppContext& ctx, const AccountProvider* acc
             [this] { (new ConsoleTypeListDialog(this->ctx(), m_account, this))->open(); });
     connect(m_rows[3], &SettingRow::triggered, this, [this] { (new DeletedRecordsDialog(this->ctx(), this))->open(); });
     connect(m_rows[4], &SettingRow::triggered, this, [this] { (new ForceFreeConsoleDialog(this->ctx(), this))->open(); });
-    connect(m_rows[5], &SettingRow::triggered, this, [this] {
-        // The upload dialog belongs to the cloud hub data and is wired in here once it exists.
-        this->ctx().showInfoToast(this, QStringLiteral("Uploading consoles to the cloud is not available yet"));
-    });
+    connect(m_rows[5], &SettingRow::triggered, this, [this] { (new UploadConsoleDialog(this->ctx(), this))->open(); });
     connect(m_rows[6], &SettingRow::triggered, this, &AdminSettingsPage::backup);
     redraw();
 }

@@ -5,6 +5,7 @@
 #include "DesktopNotifier.h"
 #include "Dialogs.h"
 #include "UserMessages.h"
+#include "cloud/DocumentValue.h"
 #include "core/AccountProvider.h"
 #include "core/Clock.h"
 #include "media/AlarmPlayer.h"
@@ -32,8 +33,9 @@ class Preferences;
 class TokenStore;
 
 // The console bookings customers made in the companion app, as the cloud delivered them: each entry
-// holds at least "name" (the customer), "console" and "date"; other fields are carried along.
-using BookingList = QList<QVariantMap>;
+// holds "name" (the customer), "console" and "date" (a timestamp) when the app wrote them; other
+// fields are carried along unchanged.
+using BookingList = QList<DocumentFields>;
 
 // The process-wide objects. The start-up assembly creates them in a fixed order and they are
 // destroyed in reverse. Screens receive the context (or the few services they use) when they are

@@ -13,6 +13,9 @@
 #include "cloud/SignedDocumentStore.h"
 #include "cloud/TokenStore.h"
 #include "db/LocalDatabase.h"
+#include "hub/HubCloud.h"
+#include "hub/HubListener.h"
+#include "hub/screens/BookedConsolesPage.h"
 #include "db/Seeding.h"
 #include "media/DeferredAlarmPlayer.h"
 #include "net/DeferredHttpClient.h"
@@ -32,7 +35,6 @@
 #include "prefs/Preferences.h"
 #include "settings/SettingsPage.h"
 #include "shell/PageRegistry.h"
-#include "shell/PlaceholderPage.h"
 #include "shell/Routes.h"
 #include "widgets/FileDialogs.h"
 
@@ -48,11 +50,12 @@ namespace {
 constexpr int kAlarmPreparationDelayMs = 300;
 
 // Every page the navigator can open, in one list.
-void registerPages(PageRegistry& pages, PlayScreens& play)
+void registerPages(PageRegistry& pages, PlayScreens& play, HubListener& hub)
 {
-    pages.registerPage(QString(route::home), [&play](AppContext& ctx, QWidget* parent) {
+    pages.registerPage(QString(route::home), [&play, &hub](AppContext& ctx, QWidget* parent) {
         auto* home = new HomeScreen(play, parent);
         gateVerification(ctx, home);
+        hub.start();
         return home;
     });
     pages.registerPage(QString(route::users), [](AppContext& ctx, QWidget* parent) { return new CustomersPage(ctx, parent); });
@@ -76,10 +79,8 @@ void registerPages(PageRegistry& pages, PlayScreens& play)
         page->setAutoFillBackground(true);
         return page;
     });
-    // Not built yet: the page says so under its own side panel entry.
-    pages.registerPage(QString(route::booked), [](AppContext& ctx, QWidget* parent) {
-        return new PlaceholderPage(ctx, nav::booked, QString(navEntry(nav::booked)->title), parent);
-    });
+    pages.registerPage(QString(route::booked),
+                       [](AppContext& ctx, QWidget* parent) { return new BookedConsolesPage(ctx, parent); });
     // Nobody signed in: the authentication screen, so that no other page can be reached. Until the
     // kept sign-in is read (just after the window first shows), an empty page.
     pages.setFirstRoute([](AppContext& ctx) {
@@ -206,11 +207,14 @@ Result<std::unique_ptr<Assembly>> Assembly::create(Options options)
     ctx.m_connectivity = options.connectivity ? std::move(options.connectivity)
                                               : std::make_unique<HttpConnectivityCheck>(*ctx.m_http);
 
-    app->m_playCloud = options.playCloud ? std::move(options.playCloud) : std::make_unique<NoPlayCloud>();
+    app->m_playCloud = options.playCloud ? std::move(options.playCloud) : std::make_unique<HubCloud>(ctx);
+    app->m_hub = std::make_unique<HubListener>(ctx);
+    QObject::connect(&ctx.broadcasts(), &Broadcasts::hubListener, app->m_hub.get(),
+                     [hub = app->m_hub.get()] { hub->start(); });
     app->m_play = std::make_unique<PlayServices>(ctx, *app->m_playCloud);
     app->m_playScreens = std::make_unique<PlayScreens>(*app->m_play);
     app->m_pages = std::make_unique<PageRegistry>();
-    registerPages(*app->m_pages, *app->m_playScreens);
+    registerPages(*app->m_pages, *app->m_playScreens, *app->m_hub);
     return app;
 }
 
@@ -222,6 +226,7 @@ Assembly::~Assembly()
     if (m_ctx)
         delete m_ctx->interfaceRoot();
     m_pages.reset();
+    m_hub.reset();
     m_playScreens.reset();
     m_play.reset();
     m_playCloud.reset();

@@ -13,6 +13,7 @@
 namespace velmo {
 
 class Messenger;
+class HubListener;
 class PageRegistry;
 class PlayScreens;
 class PlayServices;
@@ -34,7 +35,7 @@ public:
         std::unique_ptr<ConnectivityCheck> connectivity; // an HTTP check of the cloud
         std::unique_ptr<AlarmPlayer> alarm;               // the media module's player
         std::unique_ptr<AccountProvider> account;         // the sign-in (tests: a fixed account, signed in)
-        std::unique_ptr<PlayCloud> playCloud;             // no cloud writes
+        std::unique_ptr<PlayCloud> playCloud;             // the hub's documents of the signed-in owner
         std::unique_ptr<Dialogs> dialogs;                 // the platform's file dialogs
     };
 
@@ -51,6 +52,7 @@ public:
     PlayServices& play() { return *m_play; }
     PlayScreens& playScreens() { return *m_playScreens; }
     PageRegistry& pages() { return *m_pages; }
+    HubListener& hub() { return *m_hub; }
 
 private:
     Assembly();
@@ -60,6 +62,7 @@ private:
     std::unique_ptr<PlayCloud> m_playCloud;
     std::unique_ptr<PlayServices> m_play;
     std::unique_ptr<PlayScreens> m_playScreens;
+    std::unique_ptr<HubListener> m_hub;
     std::unique_ptr<PageRegistry> m_pages;
 };
 

@@ -310,7 +310,7 @@ void TestShell::bookingDotFollowsShellRefresh()
     QVERIFY(!bookedDot(1));
 
     // A booking alone changes nothing until the panels are told to rebuild.
-    tc.ctx().bookings().append(QVariantMap{{QStringLiteral("name"), QStringLiteral("Ama")},
+    tc.ctx().bookings().append(DocumentFields{{QStringLiteral("name"), QStringLiteral("Ama")},
                                            {QStringLiteral("console"), QStringLiteral("PS5 - 1")}});
     QVERIFY(!bookedDot(1));
     emit tc.ctx().broadcasts().shellRefresh(true);

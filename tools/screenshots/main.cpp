@@ -160,7 +160,7 @@ bool renderTheme(bool dark, const QString& folder)
     ctx->setOnline(true);
     if (qEnvironmentVariableIsSet("VELMO_SCREENSHOT_SAMPLE_DAY"))
         addSampleDay(*app);
-    ctx->bookings().append(QVariantMap{{QStringLiteral("name"), QStringLiteral("Ama")},
+    ctx->bookings().append(DocumentFields{{QStringLiteral("name"), QStringLiteral("Ama")},
                                        {QStringLiteral("console"), QStringLiteral("PS5 - 1")}});
     const QString theme = dark ? QStringLiteral("dark") : QStringLiteral("light");
 

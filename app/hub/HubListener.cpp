@@ -1,0 +1,104 @@
+#include "HubListener.h"
+
+#include "context/AppContext.h"
+#include "db/LocalDatabase.h"
+#include "db/Records.h"
+#include "prefs/Preferences.h"
+
+namespace velmo {
+
+namespace {
+
+// The text form of a customer's field: a missing or null value reads "null".
+QString textOf(const DocumentValue& value)
+{
+    switch (value.type()) {
+    case DocumentValue::Type::String:
+        return value.toString();
+    case DocumentValue::Type::Null:
+        return QStringLiteral("null");
+    case DocumentValue::Type::Bool:
+        return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+    case DocumentValue::Type::Integer:
+        return QString::number(value.toInteger());
+    case DocumentValue::Type::Double:
+        return QString::number(value.toDouble());
+    default:
+        return value.toText();
+    }
+}
+
+} // namespace
+
+HubListener::HubListener(AppContext& ctx, QObject* parent) : QObject(parent), m_ctx(ctx) { }
+
+HubListener::~HubListener() { stop(); }
+
+void HubListener::stop()
+{
+    if (m_handle != 0)
+        m_ctx.documents().stopListening(std::exchange(m_handle, 0));
+}
+
+void HubListener::start()
+{
+    const Result<QString> uid = m_ctx.account().currentUid();
+    if (!uid)
+        return;
+    m_ctx.connectivity().check(this, [this](bool online) {
+        m_ctx.setOnline(online);
+        if (!online)
+            m_ctx.showMessageBar(QStringLiteral("Failed To Connect To The Internet"));
+    });
+    stop();
+    m_bookingsSeen = 0;
+    m_handle = m_ctx.documents().listen(
+        QStringLiteral("hub/") + *uid, this, [this](const DocumentSnapshot& snapshot) { handleSnapshot(snapshot); },
+        [this](const QString& failure) { handleFailure(failure); });
+}
+
+void HubListener::handleSnapshot(const DocumentSnapshot& snapshot)
+{
+    const DocumentValue hubName = snapshot.fields.value(QStringLiteral("hubName"));
+    if (!snapshot.exists || !hubName.isString())
+        return;
+    m_ctx.prefs().set(pref::hubName, hubName.toString());
+
+    // Every entry is kept whole, whatever it holds: the desk writes the list back on a deletion.
+    BookingList bookings;
+    for (const DocumentValue& entry : snapshot.fields.value(QStringLiteral("bookedConsole")).toArray())
+        bookings.append(entry.toMap());
+    m_ctx.bookings() = bookings;
+    if (m_bookingsSeen < bookings.size()) {
+        emit m_ctx.broadcasts().shellRefresh(true);
+        const DocumentFields& last = bookings.last();
+        m_ctx.notifyDesktop(QStringLiteral("Console Booked"),
+                            last.value(QStringLiteral("name")).toString() + QStringLiteral(" just booked ")
+                                + last.value(QStringLiteral("console")).toString());
+    }
+    m_bookingsSeen = bookings.size();
+
+    for (const DocumentValue& entry : snapshot.fields.value(QStringLiteral("onlineClients")).toArray()) {
+        OnlineUserCompanion customer;
+        customer.uid = textOf(entry.value(QStringLiteral("uid")));
+        customer.name = textOf(entry.value(QStringLiteral("name")));
+        customer.email = textOf(entry.value(QStringLiteral("email")));
+        customer.photoUrl = textOf(entry.value(QStringLiteral("photoUrl")));
+        customer.addedDate = m_ctx.clock().now();
+        customer.playTime = 0;
+        customer.point = 0;
+        customer.owning = QStringLiteral("00.00");
+        // A customer already there is refused by the table's key: skipped without a word.
+        if (!m_ctx.db().insert(customer))
+            continue;
+        m_ctx.notifyDesktop(QStringLiteral("New Online User"), *customer.name + QStringLiteral(" just joined your hub"));
+    }
+}
+
+void HubListener::handleFailure(const QString& failure)
+{
+    if (failure.contains(QLatin1String("Failed host lookup")))
+        m_ctx.showMessageBar(QStringLiteral("Failed To Fetch Latest Online User: No Internet Connection"));
+}
+
+} // namespace velmo

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "cloud/DocumentStore.h"
+
+#include <QObject>
+
+namespace velmo {
+
+class AppContext;
+
+// Follows the owner's hub document: copies its name into the preferences, keeps the process-wide
+// booking list (announcing a new booking), and enters the customers who joined the hub into the
+// online customers (announcing each new one). Each start() is a new run with its own count of the
+// bookings seen, and ends the run before it: one stream per hub is enough.
+class HubListener final : public QObject {
+    Q_OBJECT
+public:
+    explicit HubListener(AppContext& ctx, QObject* parent = nullptr);
+    ~HubListener() override;
+
+    // Checks the connection (the message bar says when there is none) and starts following the hub;
+    // nothing while nobody is signed in.
+    void start();
+    void stop();
+    bool running() const { return m_handle != 0; }
+
+    // What one snapshot of the hub document does (the stream's snapshots come here).
+    void handleSnapshot(const DocumentSnapshot& snapshot);
+    void handleFailure(const QString& failure);
+
+private:
+    AppContext& m_ctx;
+    DocumentStore::Handle m_handle = 0;
+    qsizetype m_bookingsSeen = 0;
+};
+
+} // namespace velmo
