@@ -4,6 +4,7 @@
 #include "cloud/DocumentStore.h"
 #include "context/AppContext.h"
 #include "db/LocalDatabase.h"
+#include "hub/HubDirectory.h"
 #include "prefs/Preferences.h"
 
 #include <QPointer>
@@ -12,8 +13,6 @@
 namespace velmo {
 
 namespace {
-
-const QString kHubDirectory = QStringLiteral("global/hub");
 
 // The object a chain of calls answers for: each step goes on only while it is there (no object
 // binds nothing, like the clients' own `context`).
@@ -192,7 +191,7 @@ void AccountOperations::writeOwnerAndHub(const AuthAccount& account, const SignU
             }
             // The directory is a courtesy to customers looking for hubs: its failure does not
             // hold up the desk.
-            enterHubDirectory(uid, hubName, nullptr, [](Status entered) {
+            enterHubDirectory(m_ctx, uid, hubName, nullptr, [](Status entered) {
                 if (!entered)
                     qWarning("The hub was not entered into the hub directory: %s", qPrintable(entered.error()));
             });
@@ -200,26 +199,6 @@ void AccountOperations::writeOwnerAndHub(const AuthAccount& account, const SignU
             outcome.ok = true;
             done(outcome);
         });
-    });
-}
-
-void AccountOperations::enterHubDirectory(const QString& uid, const QString& hubName, QObject* context,
-                                          std::function<void(Status)> done)
-{
-    const Owner owner(context);
-    // Holds on to the context only: the directory write may outlive the page that asked for it.
-    m_ctx.documents().get(kHubDirectory, context,
-                          [ctx = &m_ctx, uid, hubName, owner, done](Result<DocumentSnapshot> directory) {
-        if (!directory)
-            return done(Status::failure(directory.error()));
-        // A directory that does not exist yet starts with this hub.
-        DocumentArray hubs {DocumentFields {{QStringLiteral("name"), hubName}, {QStringLiteral("uid"), uid}}};
-        for (const DocumentValue& entry : directory->fields.value(QStringLiteral("hubs")).toArray())
-            if (!entry.isMap() || entry.value(QStringLiteral("uid")).toString() != uid)
-                hubs.append(entry);
-        if (owner.gone())
-            return;
-        ctx->documents().merge(kHubDirectory, {{QStringLiteral("hubs"), hubs}}, owner.get(), done);
     });
 }
 

@@ -85,8 +85,6 @@ public:
     void logOut();
     // Log-out from the verification page: sign out and end the program a second later.
     void logOutUnverified();
-    // Puts this hub first in the hub directory (`global`/`hub`), with every other hub after it.
-    void enterHubDirectory(const QString& uid, const QString& hubName, QObject* context, std::function<void(Status)> done);
 
 private:
     void keepName(const AuthAccount& account);

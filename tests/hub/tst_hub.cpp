@@ -3,6 +3,7 @@
 #include "db/Records.h"
 #include "hub/ConsoleUpload.h"
 #include "hub/HubCloud.h"
+#include "hub/HubDirectory.h"
 #include "hub/HubListener.h"
 #include "hub/screens/BookedConsolesPage.h"
 #include "hub/screens/BookingDeleteDialog.h"
@@ -42,6 +43,8 @@ struct Hub {
           tc(test::at(2026, 12, 16, 14, 3, 7), [this, documentsAt](Assembly::Options& options) {
               options.account = std::make_unique<FixedAccount>(uid);
               DocumentStoreOptions store;
+              // A project of its own: the sign-up test writes the same directory document.
+              store.endpoint.projectId = QStringLiteral("demo-velmo-hub");
               if (!documentsAt.isEmpty())
                   store.endpoint = DocumentEndpoint::emulator(documentsAt, store.endpoint.projectId);
               store.callTimeoutMs = 3000;
@@ -236,6 +239,23 @@ private slots:
         QCOMPARE(rows->size(), 2);
         QCOMPARE(rows->first().photoUrl, QStringLiteral("null"));
         QCOMPARE(rows->first().owning, QStringLiteral("00.00"));
+    }
+
+    // The hub directory: this hub first, every other one after it in its order, its own old entry gone.
+    void hubDirectory()
+    {
+        Hub hub("directory");
+        const auto entry = [](const QString& name, const QString& uid) {
+            return DocumentValue(DocumentFields {{"name", name}, {"uid", uid}});
+        };
+        QVERIFY(hub.write(QStringLiteral("global/hub"),
+                          {{"hubs", DocumentArray {entry("Other A", "a"), entry("Old Name", hub.uid), entry("Other B", "b")}}})
+                    .ok());
+        QVERIFY(await<Status>([&](auto done) {
+                    enterHubDirectory(hub.ctx(), hub.uid, QStringLiteral("Velmo Lounge"), nullptr, done);
+                })->ok());
+        QCOMPARE(hub.read(QStringLiteral("global/hub")).value("hubs").toArray(),
+                 (DocumentArray {entry("Velmo Lounge", hub.uid), entry("Other A", "a"), entry("Other B", "b")}));
     }
 
     // The listener follows the hub document in the cloud.
