@@ -8,6 +8,9 @@
 #include "hub/screens/BookedConsolesPage.h"
 #include "hub/screens/BookingDeleteDialog.h"
 #include "hub/screens/UploadConsoleDialog.h"
+#include "notify/MessageArea.h"
+#include "notify/MessageBar.h"
+#include "shell/AppRoot.h"
 #include "prefs/PasswordEncoding.h"
 #include "prefs/Preferences.h"
 #include "shell/Navigator.h"
@@ -271,6 +274,15 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(hub.ctx().bookings().size(), 1, test::kAwaitMs);
         QTRY_COMPARE(hub.notifications(), QStringList {"Console Booked: Ama just booked PS 5"});
         QCOMPARE(hub.ctx().prefs().get(pref::hubName, QString()), QStringLiteral("Velmo Lounge"));
+        // The connectivity check found no network (the window's fake says offline): the bar said so.
+        QVERIFY(!hub.ctx().online());
+        const auto bar = [&] {
+            MessageBar* shown = harness.root().messageArea()->current();
+            return shown ? shown->text() : QString();
+        };
+        QTRY_COMPARE(bar(), QStringLiteral("Failed To Connect To The Internet"));
+        hub.tc.app().hub().handleFailure(QStringLiteral("UNAVAILABLE: Failed host lookup: 'firestore.example'"));
+        QTRY_COMPARE(bar(), QStringLiteral("Failed To Fetch Latest Online User: No Internet Connection"));
     }
 
     // The booked consoles page and its delete dialog: passwords, the write-back of the rest (other
@@ -322,6 +334,20 @@ private slots:
                 QTRY_VERIFY_WITH_TIMEOUT(!closing || !closing->isVisible(), test::kAwaitMs);
                 const DocumentFields stored = hub.read(QStringLiteral("hub/") + hub.uid);
                 QCOMPARE(stored.value("bookedConsole").toArray(), arrayOf({three[0], three[2]}));
+
+                // A snapshot took the booking away while its dialog was open: nothing else is deleted.
+                qobject_cast<QAbstractButton*>(table->cellWidget(0, 4))->click();
+                QPointer<QDialog> late = test::waitForDialog(QStringLiteral("bookingDeleteDialog"));
+                QVERIFY(late);
+                ctx.bookings() = {three[2]};
+                test::find<QLineEdit>(late, QStringLiteral("passwordField"))->setText(QStringLiteral("4821"));
+                test::click(test::find<QPushButton>(late, QStringLiteral("deleteButton")));
+                QVERIFY(test::waitForToast(QStringLiteral("info"), QStringLiteral("This booking is no longer in the list")));
+                QTRY_VERIFY(!late || !late->isVisible());
+                QCOMPARE(ctx.bookings(), QList<DocumentFields> {three[2]});
+                QCOMPARE(table->rowCount(), 1);
+                ctx.bookings() = {three[0], three[2]};
+                page->redraw();
             }
             QCOMPARE(table->rowCount(), 2);
             QCOMPARE(table->item(1, 0)->text(), QStringLiteral("1"));
