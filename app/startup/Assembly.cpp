@@ -36,8 +36,10 @@
 #include "settings/SettingsPage.h"
 #include "shell/PageRegistry.h"
 #include "shell/Routes.h"
+#include "update/UpdateDialogs.h"
 #include "widgets/FileDialogs.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QSet>
 #include <QStandardPaths>
@@ -67,7 +69,11 @@ void registerPages(PageRegistry& pages, PlayScreens& play, HubListener& hub)
     pages.registerPage(QString(route::adminSettings), [](AppContext& ctx, QWidget* parent) {
         return new AdminSettingsPage(ctx, &ctx.account(), parent);
     });
-    pages.registerPage(QString(route::settings), [](AppContext& ctx, QWidget* parent) { return new SettingsPage(ctx, parent); });
+    pages.registerPage(QString(route::settings), [](AppContext& ctx, QWidget* parent) {
+        return new SettingsPage(ctx, parent, {}, [&ctx](QWidget* page) {
+            checkForUpdate(ctx, page, QCoreApplication::applicationVersion());
+        });
+    });
     pages.registerPage(QString(route::account), [](AppContext& ctx, QWidget* parent) { return new AccountPage(ctx, parent); });
     pages.registerPage(QString(route::auth), [](AppContext& ctx, QWidget* parent) { return new AuthScreen(ctx, parent); });
     pages.registerPage(QString(route::verify),

@@ -6,6 +6,7 @@
 #include "shell/Navigator.h"
 #include "shell/Routes.h"
 #include "theme/Icons.h"
+#include "update/VersionCheck.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -127,7 +128,13 @@ std::unique_ptr<Assembly> runEntry(QMainWindow& window, Assembly::Options option
     if (opened)
         checkIntegrityLater(*ctx);
     // The keyring module loads with its first call: the kept sign-in is read once the window shows.
-    new AfterFirstPaint(&window, [ctx] { ctx->resumeSignIn([ctx] { showFirstPage(*ctx); }); });
+    new AfterFirstPaint(&window, [ctx] {
+        ctx->resumeSignIn([ctx] {
+            showFirstPage(*ctx);
+            // In the background: whether a newer version of the program is announced.
+            checkForNewVersion(*ctx, QCoreApplication::applicationVersion());
+        });
+    });
     if (!notices.isEmpty()) {
         // Shown once, in front of the first page; they are too important for a bar that fades.
         auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Velmo Core"), notices.join(QStringLiteral("\n\n")),
