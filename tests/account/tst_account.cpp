@@ -49,6 +49,7 @@ struct Desk {
     QList<int> endings;
     test::TestContext tc {test::at(2026, 12, 16, 14, 3, 7), [this](Assembly::Options& options) {
                               options.account.reset();
+                              options.documents.reset(); // the program's own: signed, on the emulator
                               options.vault = std::make_unique<test::MemoryVault>(&keyring);
                           }};
     std::unique_ptr<test::AppHarness> harness;

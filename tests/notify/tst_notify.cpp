@@ -200,8 +200,9 @@ void TestNotify::messageBarBeforeRootIsDropped()
     for (QWidget* w : QApplication::topLevelWidgets())
         QVERIFY(w->findChildren<MessageBar*>().isEmpty());
 
-    // The bar raised before the root never shows up later either.
-    AppHarness app(tc);
+    // The bar raised before the root never shows up later either. (Online: the home screen's own
+    // check raises no bar.)
+    AppHarness app(tc, QSize(1280, 800), true);
     QTest::qWait(50);
     QVERIFY(!app.root().messageArea()->current());
 }
@@ -209,7 +210,7 @@ void TestNotify::messageBarBeforeRootIsDropped()
 void TestNotify::messageBarShowsAndDismisses()
 {
     TestContext tc;
-    AppHarness app(tc);
+    AppHarness app(tc, QSize(1280, 800), true); // online: the home screen's check raises no bar
     MessageArea* area = app.root().messageArea();
     tc.ctx().showMessageBar(QStringLiteral("Failed To Connect To The Internet"));
     tc.ctx().showMessageBar(QStringLiteral("Failed To Fetch Latest Online User: No Internet Connection"));

@@ -9,9 +9,10 @@
 
 namespace velmo::test {
 
-AppHarness::AppHarness(TestContext& tc, QSize size) : m_tc(tc), m_window(std::make_unique<QMainWindow>())
+AppHarness::AppHarness(TestContext& tc, QSize size, bool online) : m_tc(tc), m_window(std::make_unique<QMainWindow>())
 {
     auto connectivity = std::make_unique<FakeConnectivityCheck>();
+    connectivity->answer = online;
     m_connectivity = connectivity.get();
     tc.ctx().setConnectivityCheck(std::move(connectivity));
     auto notifier = std::make_unique<RecordingNotifier>();

@@ -20,7 +20,9 @@ namespace velmo::test {
 // by recorders. Declare it after the TestContext it uses.
 class AppHarness {
 public:
-    explicit AppHarness(TestContext& tc, QSize size = QSize(1280, 800));
+    // `online`: what the connectivity checks answer (the home screen checks as it opens, and says
+    // so in the message bar when offline).
+    explicit AppHarness(TestContext& tc, QSize size = QSize(1280, 800), bool online = false);
     ~AppHarness();
 
     AppContext& ctx() { return m_tc.ctx(); }

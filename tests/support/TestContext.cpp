@@ -1,5 +1,6 @@
 #include "TestContext.h"
 
+#include "OfflineDocumentStore.h"
 #include "SilentAlarm.h"
 #include "core/AccountProvider.h"
 
@@ -43,6 +44,8 @@ void TestContext::restart()
     options.alarm = std::make_unique<SilentAlarm>();
     // The desk as a signed-in owner sees it; a setup that clears this gets the real sign-in.
     options.account = std::make_unique<FixedAccount>(QStringLiteral("desk-owner"));
+    // No test reaches the real cloud; those about it put an emulator's store here.
+    options.documents = std::make_unique<OfflineDocumentStore>();
     if (m_setup)
         m_setup(options);
     auto created = Assembly::create(std::move(options));
