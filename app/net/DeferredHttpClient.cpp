@@ -41,6 +41,20 @@ HttpClient::Handle DeferredHttpClient::send(const HttpRequest& request, QObject*
     return 0;
 }
 
+HttpClient::Handle DeferredHttpClient::download(const HttpDownload& request, QObject* context,
+                                                DownloadProgress progress, std::function<void(const HttpAnswer&)> done)
+{
+    if (loadBackend())
+        return m_backend.made()->download(request, context, std::move(progress), std::move(done));
+    QPointer<QObject> guard(context);
+    const bool bound = context != nullptr;
+    QTimer::singleShot(0, this, [guard, bound, done = std::move(done), error = m_backend.error()] {
+        if ((guard || !bound) && done)
+            done(HttpAnswer {0, {}, error, HttpFailure::Other});
+    });
+    return 0;
+}
+
 void DeferredHttpClient::cancel(Handle handle)
 {
     if (m_backend.made())

@@ -20,6 +20,8 @@ public:
     ~DeferredHttpClient() override;
 
     Handle send(const HttpRequest& request, QObject* context, std::function<void(const HttpAnswer&)> done) override;
+    Handle download(const HttpDownload& request, QObject* context, DownloadProgress progress,
+                    std::function<void(const HttpAnswer&)> done) override;
     void cancel(Handle handle) override;
 
 private:

@@ -52,6 +52,18 @@ struct HttpAnswer {
     bool ok() const { return error.isEmpty(); }
 };
 
+// A download into a file. The body goes to a temporary file beside `filePath` (whose folder must
+// exist) and takes that name only once the whole body arrived with a success status; otherwise
+// nothing is left at `filePath` and the temporary file is removed.
+struct HttpDownload {
+    QUrl url;
+    QString filePath;
+    int timeoutMs = 0; // no data within this time fails the download; 0: no limit
+};
+
+// Bytes received so far and the announced total (-1 while unknown).
+using DownloadProgress = std::function<void(qint64 received, qint64 total)>;
+
 // The program's web requests. Requests run without blocking; `done` runs once, on the thread that
 // made the request, unless the request was cancelled or `context` (when given) was destroyed first.
 class HttpClient {
@@ -66,7 +78,12 @@ public:
                                  request.maxBytes},
                     context, std::move(done));
     }
-    // Stops a request; its `done` does not run. Unknown or finished handles are ignored.
+    // Like send(), with the body written to a file instead of held in the answer (whose body stays
+    // empty); `progress` runs as data arrives.
+    virtual Handle download(const HttpDownload& request, QObject* context, DownloadProgress progress,
+                            std::function<void(const HttpAnswer&)> done) = 0;
+    // Stops a request or download; its `done` does not run, and a download leaves no file. Unknown
+    // or finished handles are ignored.
     virtual void cancel(Handle handle) = 0;
 };
 

@@ -2,6 +2,8 @@
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QSaveFile>
+#include <QTimer>
 
 #include <memory>
 
@@ -89,10 +91,83 @@ HttpClient::Handle QtHttpClient::send(const HttpRequest& request, QObject* conte
     return handle;
 }
 
+HttpClient::Handle QtHttpClient::download(const HttpDownload& request, QObject* context, DownloadProgress progress,
+                                          std::function<void(const HttpAnswer&)> done)
+{
+    auto file = std::make_shared<QSaveFile>(request.filePath);
+    const Handle handle = ++m_last;
+    QPointer<QObject> guard(context);
+    const bool bound = context != nullptr;
+    if (!file->open(QIODevice::WriteOnly)) {
+        QTimer::singleShot(0, this, [guard, bound, done, why = file->errorString(), path = request.filePath] {
+            if ((guard || !bound) && done)
+                done(HttpAnswer {0, {}, QStringLiteral("Cannot write %1: %2").arg(path, why), HttpFailure::Other});
+        });
+        return handle;
+    }
+    QNetworkRequest r(request.url);
+    if (request.timeoutMs > 0)
+        r.setTransferTimeout(request.timeoutMs);
+    r.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    QNetworkReply* reply = m_network->get(r);
+    m_replies.insert(handle, reply);
+    m_files.insert(handle, file);
+    auto writeFailed = std::make_shared<QString>();
+    // Written as it arrives: an installer is not held in memory whole.
+    connect(reply, &QNetworkReply::readyRead, this, [reply, file, writeFailed] {
+        const QByteArray chunk = reply->readAll();
+        if (writeFailed->isEmpty() && file->write(chunk) != chunk.size()) {
+            *writeFailed = file->errorString();
+            reply->abort();
+        }
+    });
+    connect(reply, &QNetworkReply::downloadProgress, this, [guard, bound, progress](qint64 received, qint64 total) {
+        if ((guard || !bound) && progress)
+            progress(received, total > 0 ? total : -1);
+    });
+    const int timeoutMs = request.timeoutMs;
+    connect(reply, &QNetworkReply::finished, this, [this, reply, handle, file, writeFailed, guard, bound, timeoutMs,
+                                                     done = std::move(done)] {
+        reply->deleteLater();
+        m_files.remove(handle);
+        const bool running = m_replies.remove(handle);
+        HttpAnswer answer;
+        answer.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        if (!writeFailed->isEmpty()) {
+            answer.error = QStringLiteral("Cannot write the download: %1").arg(*writeFailed);
+            answer.failure = HttpFailure::Other;
+        } else if (reply->error() == QNetworkReply::OperationCanceledError
+                   || reply->error() == QNetworkReply::TimeoutError) {
+            answer.error = QStringLiteral("No answer within %1 ms").arg(timeoutMs);
+            answer.failure = HttpFailure::TimedOut;
+        } else if (reply->error() != QNetworkReply::NoError) {
+            answer.error = reply->errorString();
+            answer.failure = reply->error() == QNetworkReply::HostNotFoundError ? HttpFailure::HostNotFound
+                                                                                 : HttpFailure::Other;
+        } else {
+            const QByteArray rest = reply->readAll();
+            if (file->write(rest) != rest.size() || !file->commit()) {
+                answer.error = QStringLiteral("Cannot write the download: %1").arg(file->errorString());
+                answer.failure = HttpFailure::Other;
+            }
+        }
+        // A failed or cancelled download leaves nothing behind (the save file is discarded unless
+        // it was committed).
+        if (!answer.ok())
+            file->cancelWriting();
+        if (!running || (bound && !guard) || !done)
+            return;
+        done(answer);
+    });
+    return handle;
+}
+
 void QtHttpClient::cancel(Handle handle)
 {
     // Taken out first: the abort finishes the reply at once, and its answer must not be delivered.
     const QPointer<QNetworkReply> reply = m_replies.take(handle);
+    if (const std::shared_ptr<QSaveFile> file = m_files.take(handle))
+        file->cancelWriting();
     if (reply)
         reply->abort();
 }

@@ -6,9 +6,12 @@
 #include <QObject>
 #include <QPointer>
 
+#include <memory>
+
 class QNetworkAccessManager;
 class QNetworkReply;
 class QNetworkRequest;
+class QSaveFile;
 
 namespace velmo {
 
@@ -20,6 +23,8 @@ public:
     ~QtHttpClient() override;
 
     Handle send(const HttpRequest& request, QObject* context, std::function<void(const HttpAnswer&)> done) override;
+    Handle download(const HttpDownload& request, QObject* context, DownloadProgress progress,
+                    std::function<void(const HttpAnswer&)> done) override;
     void cancel(Handle handle) override;
 
 private:
@@ -27,6 +32,8 @@ private:
 
     QNetworkAccessManager* m_network;
     QHash<Handle, QPointer<QNetworkReply>> m_replies;
+    // The files of running downloads, by handle: a cancelled one is discarded.
+    QHash<Handle, std::shared_ptr<QSaveFile>> m_files;
     Handle m_last = 0;
 };
 

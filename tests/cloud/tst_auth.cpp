@@ -38,6 +38,10 @@ public:
             });
         return HttpClient::Handle(requests.size());
     }
+    Handle download(const HttpDownload&, QObject*, DownloadProgress, std::function<void(const HttpAnswer&)>) override
+    {
+        return 0; // the sign-in downloads nothing
+    }
     void cancel(Handle) override { }
     qsizetype count(const QString& pathEnd) const
     {

@@ -1,6 +1,10 @@
 #include "net/DeferredHttpClient.h"
 #include "net/HttpClient.h"
 
+#include <QTemporaryDir>
+#include <QFileInfo>
+#include <QDir>
+#include <QFile>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QtTest>
@@ -27,7 +31,8 @@ bool complete(const QByteArray& request)
 
 // A web server on the loopback that answers each request with the reply its path names:
 // "/ok" 200 with a body, "/stream" 200 with 64 KiB and no announced length, "/missing" 404,
-// "/slow" never, "/echo" 200 with the whole request it received as the body.
+// "/slow" never, "/echo" 200 with the whole request it received as the body, "/big" 200 with 256 KiB
+// and its length announced.
 class TinyServer : public QObject {
 public:
     TinyServer()
@@ -49,6 +54,13 @@ public:
                 }
                 if (request.startsWith("GET /slow"))
                     return;
+                if (request.startsWith("GET /big")) {
+                    const QByteArray body(256 * 1024, 'b');
+                    socket->write("HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(body.size())
+                                  + "\r\nConnection: close\r\n\r\n" + body);
+                    socket->disconnectFromHost();
+                    return;
+                }
                 if (request.startsWith("GET /stream")) {
                     socket->write("HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n" + QByteArray(64 * 1024, 'x'));
                     socket->disconnectFromHost();
@@ -191,6 +203,62 @@ private slots:
         QTest::qWait(100);
         QVERIFY(!cancelledCalled);
         QVERIFY(!orphanCalled);
+    }
+
+    // A download lands whole at its path or not at all; progress counts up to the announced total.
+    void downloads_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<qint64>("size"); // -1: no file afterwards
+        QTest::addColumn<qint64>("total"); // the last progress report's total (known by then either way)
+        QTest::newRow("announced length") << "/big" << qint64(256 * 1024) << qint64(256 * 1024);
+        QTest::newRow("unannounced length") << "/stream" << qint64(64 * 1024) << qint64(64 * 1024);
+        QTest::newRow("error status") << "/missing" << qint64(-1) << qint64(-2);
+    }
+    void downloads()
+    {
+        QFETCH(QString, path);
+        QFETCH(qint64, size);
+        QFETCH(qint64, total);
+        TinyServer server;
+        DeferredHttpClient client;
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("update"));
+        QFile::remove(file);
+        std::optional<HttpAnswer> answer;
+        qint64 lastReceived = -2, lastTotal = -2;
+        client.download({server.url(path), file, 5000}, nullptr,
+                        [&](qint64 received, qint64 announced) {
+                            lastReceived = received;
+                            lastTotal = announced;
+                        },
+                        [&](const HttpAnswer& a) { answer = a; });
+        QTRY_VERIFY(answer);
+        QCOMPARE(answer->ok(), size >= 0);
+        QVERIFY(answer->body.isEmpty());
+        QCOMPARE(QFileInfo::exists(file), size >= 0);
+        if (size >= 0) {
+            QCOMPARE(QFileInfo(file).size(), size);
+            QCOMPARE(lastReceived, size);
+            QCOMPARE(lastTotal, total);
+        }
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), size >= 0 ? QStringList {"update"} : QStringList {});
+    }
+
+    // A cancelled download answers nothing and leaves no file, not even a partial one.
+    void cancelledDownloadLeavesNothing()
+    {
+        TinyServer server;
+        DeferredHttpClient client;
+        QTemporaryDir dir;
+        bool answered = false;
+        const auto handle = client.download({server.url(QStringLiteral("/slow")), dir.filePath(QStringLiteral("update")), 0},
+                                            nullptr, {}, [&](const HttpAnswer&) { answered = true; });
+        QTest::qWait(100);
+        client.cancel(handle);
+        QTest::qWait(100);
+        QVERIFY(!answered);
+        QVERIFY(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
     }
 
     // Without its module the client says why, for every request, and nothing crashes.
