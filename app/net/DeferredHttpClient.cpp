@@ -27,17 +27,23 @@ bool DeferredHttpClient::loadBackend()
     return true;
 }
 
-HttpClient::Handle DeferredHttpClient::send(const HttpRequest& request, QObject* context,
-                                            std::function<void(const HttpAnswer&)> done)
+// Without the module a request fails, later (never inside the call), with the reason it could not load.
+void DeferredHttpClient::answerMissing(QObject* context, std::function<void(const HttpAnswer&)> done)
 {
-    if (loadBackend())
-        return m_backend.made()->send(request, context, std::move(done));
     QPointer<QObject> guard(context);
     const bool bound = context != nullptr;
     QTimer::singleShot(0, this, [guard, bound, done = std::move(done), error = m_backend.error()] {
         if ((guard || !bound) && done)
             done(HttpAnswer {0, {}, error, HttpFailure::Other});
     });
+}
+
+HttpClient::Handle DeferredHttpClient::send(const HttpRequest& request, QObject* context,
+                                            std::function<void(const HttpAnswer&)> done)
+{
+    if (loadBackend())
+        return m_backend.made()->send(request, context, std::move(done));
+    answerMissing(context, std::move(done));
     return 0;
 }
 
@@ -46,12 +52,7 @@ HttpClient::Handle DeferredHttpClient::download(const HttpDownload& request, QOb
 {
     if (loadBackend())
         return m_backend.made()->download(request, context, std::move(progress), std::move(done));
-    QPointer<QObject> guard(context);
-    const bool bound = context != nullptr;
-    QTimer::singleShot(0, this, [guard, bound, done = std::move(done), error = m_backend.error()] {
-        if ((guard || !bound) && done)
-            done(HttpAnswer {0, {}, error, HttpFailure::Other});
-    });
+    answerMissing(context, std::move(done));
     return 0;
 }
 

@@ -26,6 +26,7 @@ public:
 
 private:
     bool loadBackend();
+    void answerMissing(QObject* context, std::function<void(const HttpAnswer&)> done);
 
     LazyModuleObject<HttpClient> m_backend;
 };

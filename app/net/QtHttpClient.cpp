@@ -9,6 +9,33 @@
 
 namespace velmo {
 
+namespace {
+
+// Fills `answer`'s failure from how the transfer ended; true when it ended well. Cancelled requests
+// never get here, so an abort is the transfer timeout's.
+bool classifyTransfer(const QNetworkReply& reply, int timeoutMs, HttpAnswer& answer)
+{
+    switch (reply.error()) {
+    case QNetworkReply::NoError:
+        return true;
+    case QNetworkReply::OperationCanceledError:
+    case QNetworkReply::TimeoutError:
+        answer.error = QStringLiteral("No answer within %1 ms").arg(timeoutMs);
+        answer.failure = HttpFailure::TimedOut;
+        return false;
+    default:
+        answer.error = reply.errorString();
+        answer.failure = reply.error() == QNetworkReply::HostNotFoundError ? HttpFailure::HostNotFound
+                                                                           : HttpFailure::Other;
+        return false;
+    }
+}
+
+// A download follows a few redirects, never to a less safe scheme.
+constexpr int kMaxDownloadRedirects = 5;
+
+} // namespace
+
 QtHttpClient::QtHttpClient() : m_network(new QNetworkAccessManager(this)) {}
 
 QtHttpClient::~QtHttpClient()
@@ -76,15 +103,8 @@ HttpClient::Handle QtHttpClient::send(const HttpRequest& request, QObject* conte
             answer.body.clear();
             answer.error = QStringLiteral("The answer is larger than %1 bytes").arg(maxBytes);
             answer.failure = HttpFailure::Other;
-        } else if (reply->error() == QNetworkReply::OperationCanceledError
-                   || reply->error() == QNetworkReply::TimeoutError) {
-            // Cancelled requests never get here, so an abort is the transfer timeout's.
-            answer.error = QStringLiteral("No answer within %1 ms").arg(timeoutMs);
-            answer.failure = HttpFailure::TimedOut;
-        } else if (reply->error() != QNetworkReply::NoError) {
-            answer.error = reply->errorString();
-            answer.failure = reply->error() == QNetworkReply::HostNotFoundError ? HttpFailure::HostNotFound
-                                                                                 : HttpFailure::Other;
+        } else {
+            classifyTransfer(*reply, timeoutMs, answer);
         }
         done(answer);
     });
@@ -109,6 +129,7 @@ HttpClient::Handle QtHttpClient::download(const HttpDownload& request, QObject* 
     if (request.timeoutMs > 0)
         r.setTransferTimeout(request.timeoutMs);
     r.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    r.setMaximumRedirectsAllowed(kMaxDownloadRedirects);
     QNetworkReply* reply = m_network->get(r);
     m_replies.insert(handle, reply);
     m_files.insert(handle, file);
@@ -136,15 +157,7 @@ HttpClient::Handle QtHttpClient::download(const HttpDownload& request, QObject* 
         if (!writeFailed->isEmpty()) {
             answer.error = QStringLiteral("Cannot write the download: %1").arg(*writeFailed);
             answer.failure = HttpFailure::Other;
-        } else if (reply->error() == QNetworkReply::OperationCanceledError
-                   || reply->error() == QNetworkReply::TimeoutError) {
-            answer.error = QStringLiteral("No answer within %1 ms").arg(timeoutMs);
-            answer.failure = HttpFailure::TimedOut;
-        } else if (reply->error() != QNetworkReply::NoError) {
-            answer.error = reply->errorString();
-            answer.failure = reply->error() == QNetworkReply::HostNotFoundError ? HttpFailure::HostNotFound
-                                                                                 : HttpFailure::Other;
-        } else {
+        } else if (classifyTransfer(*reply, timeoutMs, answer)) {
             const QByteArray rest = reply->readAll();
             if (file->write(rest) != rest.size() || !file->commit()) {
                 answer.error = QStringLiteral("Cannot write the download: %1").arg(file->errorString());

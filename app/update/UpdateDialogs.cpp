@@ -1,9 +1,13 @@
 #include "UpdateDialogs.h"
 
+#include "BuildSettings.h"
+#include "UpdateInstall.h"
+#include "cloud/DocumentEndpoint.h"
 #include "context/AppContext.h"
 
 #include <QLabel>
 #include <QPointer>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -39,7 +43,7 @@ QString versionText(const DocumentValue& version)
 void checkForUpdate(AppContext& ctx, QWidget* page, const QString& versionText)
 {
     findNewerVersion(ctx.documents(), versionText, page,
-                     [page = QPointer<QWidget>(page), versionText](Result<std::optional<VersionOffer>> found) {
+                     [ctx = &ctx, page = QPointer<QWidget>(page), versionText](Result<std::optional<VersionOffer>> found) {
         if (!page)
             return;
         if (!found) {
@@ -50,16 +54,32 @@ void checkForUpdate(AppContext& ctx, QWidget* page, const QString& versionText)
                        QStringLiteral("Running The Latest Version\nVersion ") + versionText,
                        QStringLiteral("latestVersionDialog"));
         } else {
-            auto* dialog = new UpdateDialog(**found, page);
+            auto* dialog = new UpdateDialog(*ctx, **found, UpdateDialog::defaultOptions(), page);
             dialog->setAttribute(Qt::WA_DeleteOnClose);
             dialog->open();
         }
     });
 }
 
-UpdateDialog::UpdateDialog(const VersionOffer& offer, QWidget* parent)
-    : BarrierDialog(parent, QStringLiteral("Update to Version ") + versionText(offer.version), false)
+UpdateDialog::Options UpdateDialog::defaultOptions()
 {
+    Options options;
+    options.installerPath = installerPath();
+    options.publisherKey = QByteArray(build::kPublisherKey);
+    // The local setup serves its installers without TLS; the real cloud's must come over https.
+    options.allowPlainHttp = !DocumentEndpoint::fromEnvironment().secure;
+    return options;
+}
+
+UpdateDialog::UpdateDialog(AppContext& ctx, const VersionOffer& offer, Options options, QWidget* parent)
+    : BarrierDialog(parent, QStringLiteral("Update to Version ") + versionText(offer.version), false)
+    , m_ctx(ctx)
+    , m_offer(offer)
+    , m_options(std::move(options))
+    , m_versionText(versionText(offer.version))
+{
+    if (m_options.installerPath.isEmpty())
+        m_options.installerPath = installerPath();
     setObjectName(QStringLiteral("updateDialog"));
     auto* scroll = new QScrollArea(card());
     scroll->setObjectName(QStringLiteral("changelog"));
@@ -76,15 +96,86 @@ UpdateDialog::UpdateDialog(const VersionOffer& offer, QWidget* parent)
     column->addStretch(1);
     scroll->setWidget(lines);
     body()->addWidget(scroll, 1);
-    // Downloading and installing from the desk is not built yet: say so rather than offer a button
-    // that cannot do its work.
-    auto* note = new QLabel(QStringLiteral("Installing updates from the desk is not available yet."), card());
-    note->setObjectName(QStringLiteral("updateNote"));
-    note->setTextFormat(Qt::PlainText);
-    note->setProperty("role", QStringLiteral("muted"));
-    body()->addWidget(note);
+
+    m_percent = new QLabel(progressText(0), card());
+    m_percent->setObjectName(QStringLiteral("updateProgressText"));
+    m_percent->setVisible(false);
+    body()->addWidget(m_percent);
+    m_bar = new QProgressBar(card());
+    m_bar->setObjectName(QStringLiteral("updateProgress"));
+    m_bar->setTextVisible(false);
+    m_bar->setRange(0, 0); // indeterminate until a share is known
+    m_bar->setVisible(false);
+    body()->addWidget(m_bar);
+
+    m_install = addButton(QStringLiteral("installButton"), QStringLiteral("Install"));
+    m_update = addButton(QStringLiteral("updateButton"), QStringLiteral("Update"));
     QPushButton* cancel = addButton(QStringLiteral("cancelButton"), QStringLiteral("Cancel"));
-    connect(cancel, &QPushButton::clicked, this, [this] { finish(QDialog::Rejected); });
+    connect(m_update, &QPushButton::clicked, this, &UpdateDialog::startDownload);
+    connect(m_install, &QPushButton::clicked, this, &UpdateDialog::install);
+    connect(cancel, &QPushButton::clicked, this, [this] {
+        if (m_download)
+            m_download->cancel();
+        finish(QDialog::Rejected);
+    });
+    updateButtons();
+}
+
+void UpdateDialog::updateButtons()
+{
+    const bool downloading = m_download != nullptr;
+    m_update->setVisible(!downloading);
+    m_install->setVisible(downloading && m_download->ended());
+    m_install->setEnabled(!m_installing);
+    m_percent->setVisible(downloading);
+    m_bar->setVisible(downloading);
+}
+
+void UpdateDialog::startDownload()
+{
+    if (m_download)
+        return;
+    m_download = new UpdateDownload(m_ctx, {QUrl(m_offer.url), m_options.installerPath, m_options.allowPlainHttp},
+                                    this);
+    titleLabel()->setText(QStringLiteral("Updating to Version ") + m_versionText);
+    connect(m_download, &UpdateDownload::progressChanged, this, &UpdateDialog::showProgress);
+    connect(m_download, &UpdateDownload::finished, this, [this] { updateButtons(); });
+    updateButtons();
+    m_download->start();
+}
+
+void UpdateDialog::showProgress(double progress)
+{
+    m_percent->setText(progressText(progress));
+    if (progress <= 0) {
+        m_bar->setRange(0, 0);
+        return;
+    }
+    m_bar->setRange(0, 10000);
+    m_bar->setValue(int(progress * 10000.0 + 0.5));
+    const bool complete = progress >= 1.0;
+    if (m_bar->property("complete").toBool() != complete) {
+        m_bar->setProperty("complete", complete);
+        // Green once the whole installer is here.
+        m_bar->setStyleSheet(complete ? QStringLiteral("QProgressBar::chunk { background: #43a047; }") : QString());
+    }
+}
+
+void UpdateDialog::install()
+{
+    if (m_installing)
+        return;
+    m_installing = true;
+    updateButtons();
+    installUpdate(m_ctx, m_options.installerPath, m_options.publisherKey, this, [this](Status started) {
+        // Once started, the program ends shortly: the button stays off.
+        m_installing = started.ok();
+        updateButtons();
+        if (!started) {
+            qWarning("The update was not installed: %s", qUtf8Printable(started.error()));
+            m_ctx.showErrorToast(this, QStringLiteral("Update Failed"));
+        }
+    });
 }
 
 } // namespace velmo
