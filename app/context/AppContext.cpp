@@ -4,6 +4,7 @@
 #include "cloud/DocumentStore.h"
 #include "cloud/TokenStore.h"
 #include "db/LocalDatabase.h"
+#include "db/ReadWorker.h"
 #include "prefs/EncryptedStore.h"
 #include "prefs/Preferences.h"
 
@@ -20,6 +21,13 @@ AppContext::~AppContext()
     waitForSeeding();
     if (m_prefs)
         m_prefs->flush();
+}
+
+ReadWorker& AppContext::reader()
+{
+    if (!m_reader)
+        m_reader = std::make_unique<ReadWorker>(m_db->path());
+    return *m_reader;
 }
 
 void AppContext::setDesktopNotifier(std::unique_ptr<DesktopNotifier> notifier)

@@ -28,6 +28,7 @@ class AuthClient;
 class DocumentStore;
 class EncryptedStore;
 class LocalDatabase;
+class ReadWorker;
 class Navigator;
 class Preferences;
 class TokenStore;
@@ -50,6 +51,9 @@ public:
     Preferences& prefs() { return *m_prefs; }
     EncryptedStore& encrypted() { return *m_encrypted; }
     LocalDatabase& db() { return *m_db; }
+    // The database's reading connection on a thread of its own, for long selects; started with
+    // its first use.
+    ReadWorker& reader();
     Broadcasts& broadcasts() { return m_broadcasts; }
     const AppPaths& paths() const { return m_paths; }
 
@@ -133,6 +137,7 @@ private:
     std::unique_ptr<Preferences> m_prefs;
     std::unique_ptr<EncryptedStore> m_encrypted;
     std::unique_ptr<LocalDatabase> m_db;
+    std::unique_ptr<ReadWorker> m_reader;
     Broadcasts m_broadcasts;
     std::unique_ptr<QThread> m_seeder;
     QString m_alarmPath;

@@ -373,6 +373,15 @@ void LocalDatabase::scheduleDelivery()
     QMetaObject::invokeMethod(this, &LocalDatabase::deliverDirty, Qt::QueuedConnection);
 }
 
+LiveQuery* LocalDatabase::watchTable(const QString& table, QObject* context, std::function<void()> changed)
+{
+    auto* live = new LiveQuery(table, std::move(changed), context);
+    m_live.append(live);
+    live->setDirty(true);
+    scheduleDelivery();
+    return live;
+}
+
 void LocalDatabase::deliverDirty()
 {
     m_deliveryQueued = false;

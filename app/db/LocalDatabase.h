@@ -70,6 +70,10 @@ public:
     template <TableRow R>
     LiveQuery* watch(const Query& query, QObject* context, std::function<void(const Result<QList<R>>&)> onResult);
 
+    // Watches a table for readers of their own (the reading connection): `changed` runs on the next
+    // turn of the event loop, and again after every committed write to the table.
+    LiveQuery* watchTable(const QString& table, QObject* context, std::function<void()> changed);
+
     QString selectSql(const QString& table, const QStringList& columns, const Query& query) const;
 
 signals:
@@ -158,13 +162,8 @@ LiveQuery* LocalDatabase::watch(const Query& query, QObject* context,
 {
     const QString table = QString::fromLatin1(R::kTable);
     const QString sql = selectSql(table, columnNames<R>(), query);
-    auto* live = new LiveQuery(
-        table, [this, sql, args = query.args, onResult = std::move(onResult)] { onResult(runSelect<R>(sql, args)); },
-        context);
-    m_live.append(live);
-    live->setDirty(true);
-    scheduleDelivery();
-    return live;
+    return watchTable(
+        table, context, [this, sql, args = query.args, onResult = std::move(onResult)] { onResult(runSelect<R>(sql, args)); });
 }
 
 } // namespace velmo

@@ -242,6 +242,11 @@ QStringList indexStatements()
                        "WHERE time_paused = 0 AND time_up = 0 AND deleted = 0;"),
         QStringLiteral("CREATE INDEX IF NOT EXISTS record_paused_by_end ON record (end_time) WHERE time_paused = 1;"),
         QStringLiteral("CREATE INDEX IF NOT EXISTS record_kept_by_start ON record (start_time) WHERE deleted = 0;"),
+        // The records page's orders, one per sortable column, each ending in the start time as the
+        // page's order does; partial, like the page, which never lists deleted records.
+        QStringLiteral("CREATE INDEX IF NOT EXISTS record_kept_by_user ON record (user, start_time) WHERE deleted = 0;"),
+        QStringLiteral("CREATE INDEX IF NOT EXISTS record_kept_by_console ON record (console, start_time) WHERE deleted = 0;"),
+        QStringLiteral("CREATE INDEX IF NOT EXISTS record_kept_by_timer ON record (timer, start_time) WHERE deleted = 0;"),
         QStringLiteral("CREATE INDEX IF NOT EXISTS record_deleted_by_end ON record (end_time) WHERE deleted = 1;"),
         QStringLiteral("CREATE INDEX IF NOT EXISTS financial_by_date ON financial (date);"),
         QStringLiteral("CREATE INDEX IF NOT EXISTS console_by_name ON console (name);"),

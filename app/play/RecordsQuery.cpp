@@ -24,20 +24,6 @@ QString recordsSortColumn(const QString& sortKey)
     return {};
 }
 
-Query RecordsView::query() const
-{
-    const QString pattern = search.trimmed();
-    Query q = pattern.isEmpty() ? Query::filter(QStringLiteral("deleted = 0"))
-                                : Query::filter(QStringLiteral("deleted = 0 AND user REGEXP ?"), {pattern});
-    const QString column = recordsSortColumn(sortKey);
-    q.orderedBy(column.isEmpty() ? QStringLiteral("start_time") : column, descending);
-    if (column != QLatin1String("start_time"))
-        q.orderedBy(QStringLiteral("start_time"), true); // a stable order among equal names
-    if (search.isEmpty())
-        q.limit = 100;
-    return q;
-}
-
 DateTime billedDuration(DateTime timePurchased)
 {
     const int minutes = timePurchased.local().minute;

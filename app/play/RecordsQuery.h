@@ -1,7 +1,6 @@
 #pragma once
 
 #include "core/DateTime.h"
-#include "db/Query.h"
 
 #include <QString>
 
@@ -15,9 +14,6 @@ struct RecordsView {
 
     // A click on a sortable heading: that key, and the direction flipped whether or not the key changed.
     void clickHeading(const QString& key);
-    // The live query: records not deleted, the customer name matching the search (a case-insensitive
-    // regular expression, anywhere), in the chosen order; the newest 100 while the search is empty.
-    Query query() const;
 };
 
 // The table column a sort key orders by; empty for an unknown key.

@@ -13,6 +13,7 @@
 #include "cloud/SignedDocumentStore.h"
 #include "cloud/TokenStore.h"
 #include "db/LocalDatabase.h"
+#include "db/ReadWorker.h"
 #include "hub/HubCloud.h"
 #include "hub/HubListener.h"
 #include "hub/screens/BookedConsolesPage.h"

@@ -5,7 +5,7 @@
 
 #include "db/LocalDatabase.h"
 #include "db/Records.h"
-#include "play/RecordsQuery.h"
+#include "play/RecordsFeed.h"
 #include "play/screens/RecordsPage.h"
 #include "startup/Assembly.h"
 #include "support/SilentAlarm.h"
@@ -72,9 +72,9 @@ void recordsPageRefresh(benchmark::State& state)
 
 void rawRefresh(benchmark::State& state)
 {
-    LocalDatabase columnsSource(benchPaths().databasePath());
+    // The page's own select: the same rows and columns.
     const std::string select =
-        columnsSource.selectSql(QStringLiteral("record"), columnNames<RecordData>(), RecordsView().query()).toStdString();
+        recordsPageQuery(RecordsView(), nullptr, RecordsFeed::kUnsearchedRows).sql.toStdString();
     sqlite3* db = nullptr;
     sqlite3_open_v2(benchPaths().databasePath().toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
     sqlite3_exec(db, "PRAGMA journal_mode = WAL; PRAGMA synchronous = FULL; PRAGMA cache_size = -32768;", nullptr,

@@ -1,6 +1,9 @@
 #include "core/DateFormats.h"
 #include "core/TimeOfDay.h"
 #include "db/LocalDatabase.h"
+#include "db/Records.h"
+#include "db/ReadWorker.h"
+#include "play/RecordsFeed.h"
 #include "play/RecordsQuery.h"
 #include "play/screens/RecordsPage.h"
 #include "play/screens/RecordsTableModel.h"
@@ -78,9 +81,117 @@ private slots:
         v.clickHeading(QStringLiteral("sort-record-console"));
         QCOMPARE(v.sortKey, QStringLiteral("sort-record-console"));
         QCOMPARE(v.descending, false);
-        QCOMPARE(v.query().limit, 100);
-        v.search = QStringLiteral("a");
-        QCOMPARE(v.query().limit, -1);
+    }
+
+    // Every matching row is reached, once and in order, page after page, for each sortable
+    // column in both directions, with many ties in the sort column and in the start time.
+    void feedPagesReachEveryRowInOrder_data()
+    {
+        QTest::addColumn<QString>("sortKey");
+        QTest::addColumn<bool>("descending");
+        QTest::addColumn<QString>("search");
+        for (const char* key : {"sort-record-user", "sort-record-console", "sort-record-startTime", "sort-record-timer"})
+            for (bool descending : {true, false})
+                QTest::addRow("%s %s", key, descending ? "descending" : "ascending") << key << descending << "er [1-4]";
+        QTest::newRow("empty search: the newest 100") << "sort-record-startTime" << true << "";
+    }
+    void feedPagesReachEveryRowInOrder()
+    {
+        QFETCH(QString, sortKey);
+        QFETCH(bool, descending);
+        QFETCH(QString, search);
+        test::TestContext t;
+        LocalDatabase& db = t.ctx().db();
+        const DateTime base = test::at(2026, 12, 1, 10, 0, 0);
+        struct Row {
+            qint64 id;
+            QString user, console;
+            qint64 start;
+        };
+        QList<Row> kept;
+        QVERIFY(db.transaction([&] {
+            for (int i = 0; i < 520; ++i) {
+                const QString user = QStringLiteral("Customer %1").arg(i % 7);
+                const QString console = QStringLiteral("PS %1").arg(i % 3);
+                const DateTime start = base + std::chrono::hours(i % 40); // many equal start times
+                const qint64 id = addRecord(db, user, start, i % 11 == 0, false, console);
+                if (i % 11 != 0 && (search.isEmpty() || QStringLiteral("1234").contains(user.back())))
+                    kept.append({id, user, console, start.secondsSinceEpoch()});
+            }
+            return Status();
+        }));
+        // The order the page promises: the column in its direction, then the newest start, then
+        // the highest id (by start and id alone when sorting by start).
+        const auto column = [&](const Row& r) {
+            return sortKey == "sort-record-user" ? r.user : sortKey == "sort-record-console" ? r.console : QStringLiteral("Timer");
+        };
+        std::sort(kept.begin(), kept.end(), [&](const Row& a, const Row& b) {
+            if (sortKey == "sort-record-startTime")
+                return descending ? std::tie(a.start, a.id) > std::tie(b.start, b.id)
+                                  : std::tie(a.start, a.id) < std::tie(b.start, b.id);
+            if (column(a) != column(b))
+                return descending ? column(a) > column(b) : column(a) < column(b);
+            return std::tie(a.start, a.id) > std::tie(b.start, b.id);
+        });
+        if (search.isEmpty())
+            kept = kept.mid(0, RecordsFeed::kUnsearchedRows);
+
+        RecordsView view;
+        view.sortKey = sortKey;
+        view.descending = descending;
+        view.search = search;
+        RecordsFeed feed(db, t.ctx().reader(), view);
+        QTRY_VERIFY(feed.hasAnswer());
+        int pages = 1;
+        while (feed.canFetchMore()) {
+            feed.fetchMore();
+            QTRY_VERIFY(!feed.reading());
+            ++pages;
+        }
+        QList<qint64> got;
+        for (const RecordLine& line : feed.lines())
+            got.append(line.id);
+        QList<qint64> expected;
+        for (const Row& r : kept)
+            expected.append(r.id);
+        QCOMPARE(got, expected);
+        QCOMPARE(pages > 1, expected.size() > RecordsFeed::kPageRows);
+    }
+
+    // A write redraws only the rows it changed; a newer view's answer replaces an older one that
+    // was still running, whose answer never shows.
+    void feedFollowsWritesAndNewerViews()
+    {
+        test::TestContext t;
+        LocalDatabase& db = t.ctx().db();
+        const DateTime base = test::at(2026, 12, 1, 10, 0, 0);
+        QList<qint64> ids;
+        for (int i = 0; i < 5; ++i)
+            ids.append(addRecord(db, QStringLiteral("Customer %1").arg(i), base + std::chrono::hours(i)));
+        RecordsFeed feed(db, t.ctx().reader(), RecordsView());
+        QTRY_COMPARE(feed.lines().size(), 5);
+        QList<QList<int>> changes;
+        int replaced = 0;
+        connect(&feed, &RecordsFeed::rowsChanged, this, [&](const QList<int>& rows) { changes.append(rows); });
+        connect(&feed, &RecordsFeed::replaced, this, [&] { ++replaced; });
+        RecordCompanion cost;
+        cost.timeCost = 12.5;
+        QVERIFY(db.update(cost, QStringLiteral("id = ?"), {ids.at(1)}));
+        QTRY_COMPARE(changes, (QList<QList<int>> {{3}})); // the second oldest is the fourth row
+        QCOMPARE(feed.lines().at(3).cost, QStringLiteral("GH₵ 12.5"));
+        QCOMPARE(replaced, 0);
+
+        RecordsView older;
+        older.search = QStringLiteral("Customer [0-2]");
+        RecordsView newer;
+        newer.search = QStringLiteral("Customer 4");
+        feed.setView(older);
+        feed.setView(newer);
+        QTRY_COMPARE(replaced, 1);
+        QTest::qWait(100);
+        QCOMPARE(replaced, 1);
+        QCOMPARE(feed.lines().size(), 1);
+        QCOMPARE(feed.lines().at(0).user, QStringLiteral("Customer 4"));
     }
 
     void recordsPage()

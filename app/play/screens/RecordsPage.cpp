@@ -3,28 +3,42 @@
 #include "RecordsTableModel.h"
 #include "context/AppContext.h"
 #include "db/LocalDatabase.h"
+#include "play/RecordsFeed.h"
 #include "shell/Routes.h"
 #include "widgets/LiveTableView.h"
 #include "widgets/SearchField.h"
 
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QTableView>
 #include <QVBoxLayout>
 
 namespace velmo {
 
+namespace {
+// Rows left below the visible ones when the next page is read.
+constexpr int kRowsAhead = 50;
+} // namespace
+
 RecordsPage::RecordsPage(AppContext& ctx, QWidget* parent)
     : ShellPage(ctx, nav::records, parent), m_search(new SearchField(QStringLiteral("Search User"), this)), m_model(new RecordsTableModel(this)),
-      m_table(new LiveTableView(m_model, QStringLiteral("No Record Added"), this))
+      m_table(new LiveTableView(m_model, QStringLiteral("No Record Added"), this)),
+      m_feed(new RecordsFeed(ctx.db(), ctx.reader(), m_view, this))
 {
     setObjectName(QStringLiteral("recordsPage"));
     contentLayout()->addWidget(m_search);
     contentLayout()->addWidget(m_table, 1);
+    m_model->follow(m_feed);
+    m_model->setSortIndicator(m_view.sortKey, m_view.descending);
 
+    // A search runs once typing pauses, not for every keystroke; a newer one cancels an older.
+    m_searchPause.setSingleShot(true);
+    m_searchPause.setInterval(kSearchPauseMs);
+    connect(&m_searchPause, &QTimer::timeout, this, &RecordsPage::showView);
     connect(m_search, &QLineEdit::textChanged, this, [this](const QString& text) {
         m_view.search = text;
-        rewatch();
+        m_searchPause.start();
     });
     m_table->table()->horizontalHeader()->setSectionsClickable(true);
     connect(m_table->table()->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int section) {
@@ -32,20 +46,36 @@ RecordsPage::RecordsPage(AppContext& ctx, QWidget* parent)
         if (key.isEmpty())
             return;
         m_view.clickHeading(key);
-        rewatch();
+        m_searchPause.stop();
+        showView();
     });
-    rewatch();
+    // Any answer (the first, a new view, a write, a further page) shows the table or the empty
+    // text; a search pattern that is no regular expression lists nothing, quietly, until it is one.
+    const auto shown = [this] {
+        m_table->showResult(m_model->rowCount());
+        fetchWhenNearTheEnd();
+    };
+    connect(m_feed, &RecordsFeed::replaced, this, shown);
+    connect(m_feed, &RecordsFeed::appended, this, shown);
+    connect(m_feed, &RecordsFeed::failed, this, shown);
+    connect(m_table->table()->verticalScrollBar(), &QScrollBar::valueChanged, this, &RecordsPage::fetchWhenNearTheEnd);
 }
 
-void RecordsPage::rewatch()
+void RecordsPage::showView()
 {
     m_model->setSortIndicator(m_view.sortKey, m_view.descending);
-    delete m_live;
-    m_live = ctx().db().watch<RecordData>(m_view.query(), this, [this](const Result<QList<RecordData>>& rows) {
-        // A search text that is not a valid regular expression lists nothing, quietly, until it is.
-        m_model->setRecords(rows.ok() ? rows.value() : QList<RecordData>());
-        m_table->showResult(int(m_model->rowCount()));
-    });
+    m_feed->setView(m_view);
+}
+
+void RecordsPage::fetchWhenNearTheEnd()
+{
+    if (!m_feed->canFetchMore())
+        return;
+    QTableView* table = m_table->table();
+    const int lastVisible = table->rowAt(table->viewport()->height() - 1);
+    // Below the last row (a short list) rowAt gives -1: the view is not full, so read on.
+    if (lastVisible < 0 || lastVisible + kRowsAhead >= m_model->rowCount())
+        m_feed->fetchMore();
 }
 
 void RecordsPage::resizeEvent(QResizeEvent* event)

@@ -3,35 +3,40 @@
 #include "play/RecordsQuery.h"
 #include "shell/ShellPage.h"
 
-#include <QPointer>
+#include <QTimer>
 
 class QLineEdit;
 
 namespace velmo {
 
-class LiveQuery;
 class LiveTableView;
+class RecordsFeed;
 class RecordsTableModel;
 
 // The history of play: every record that was not deleted, sortable by heading, searchable by
-// customer name. Read-only.
+// customer name. Read-only. The rows are read off the UI thread, a page at a time as the table
+// scrolls, so that years of history neither freeze the desk nor fill its memory.
 class RecordsPage final : public ShellPage {
     Q_OBJECT
 public:
     explicit RecordsPage(AppContext& ctx, QWidget* parent = nullptr);
     const RecordsView& view() const { return m_view; }
+    // How long typing must pause before the search runs.
+    static constexpr int kSearchPauseMs = 250;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    void rewatch();
+    void showView();
+    void fetchWhenNearTheEnd();
 
     RecordsView m_view;
     QLineEdit* m_search;
     RecordsTableModel* m_model;
     LiveTableView* m_table;
-    QPointer<LiveQuery> m_live;
+    RecordsFeed* m_feed;
+    QTimer m_searchPause;
 };
 
 } // namespace velmo

@@ -1,15 +1,11 @@
 #include "RecordsTableModel.h"
 
-#include "core/DateFormats.h"
-#include "core/DecimalText.h"
-#include "play/RecordsQuery.h"
 
 #include <QApplication>
 #include <QPainter>
 #include <QPixmap>
 #include <QStyle>
 
-#include <algorithm>
 
 namespace velmo {
 namespace {
@@ -32,24 +28,27 @@ QPixmap onlineIcon()
 
 } // namespace
 
-void RecordsTableModel::setRecords(QList<RecordData> records)
+void RecordsTableModel::follow(const RecordsFeed* feed)
 {
-    // A write usually changes one row in place: then only that row is redrawn, not the whole table.
-    const bool sameRows = records.size() == m_records.size()
-        && std::equal(records.cbegin(), records.cend(), m_records.cbegin(),
-                      [](const RecordData& a, const RecordData& b) { return a.id == b.id; });
-    if (!sameRows) {
+    beginResetModel();
+    m_lines = feed->lines();
+    endResetModel();
+    // The lists share their rows: taking the feed's list copies no line.
+    connect(feed, &RecordsFeed::replaced, this, [this, feed] {
         beginResetModel();
-        m_records = std::move(records);
+        m_lines = feed->lines();
         endResetModel();
-        return;
-    }
-    for (qsizetype i = 0; i < records.size(); ++i) {
-        if (records.at(i) == m_records.at(i))
-            continue;
-        m_records[i] = records.at(i);
-        emit dataChanged(index(int(i), 0), index(int(i), ColumnCount - 1));
-    }
+    });
+    connect(feed, &RecordsFeed::appended, this, [this, feed](int first, int count) {
+        beginInsertRows({}, first, first + count - 1);
+        m_lines = feed->lines();
+        endInsertRows();
+    });
+    connect(feed, &RecordsFeed::rowsChanged, this, [this, feed](const QList<int>& rows) {
+        m_lines = feed->lines();
+        for (int row : rows)
+            emit dataChanged(index(row, 0), index(row, ColumnCount - 1));
+    });
 }
 
 QString RecordsTableModel::sortKeyOf(int column)
@@ -75,23 +74,24 @@ void RecordsTableModel::setSortIndicator(const QString& sortKey, bool descending
     emit headerDataChanged(Qt::Horizontal, 0, ColumnCount - 1);
 }
 
-int RecordsTableModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(m_records.size()); }
+int RecordsTableModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(m_lines.size()); }
 
 int RecordsTableModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : ColumnCount; }
 
 QVariant RecordsTableModel::data(const QModelIndex& index, int role) const
 {
-    if (!index.isValid() || index.row() >= m_records.size())
+    if (!index.isValid() || index.row() >= m_lines.size())
         return {};
-    const RecordData& r = m_records.at(index.row());
+    const RecordLine& r = m_lines.at(index.row());
     if (role == Qt::CheckStateRole && index.column() == Paused)
-        return r.timePaused ? Qt::Checked : Qt::Unchecked;
-    if (role == Qt::DecorationRole && index.column() == Online && !r.uid.isEmpty())
+        return r.paused ? Qt::Checked : Qt::Unchecked;
+    if (role == Qt::DecorationRole && index.column() == Online && r.online)
         return onlineIcon();
     if (role == Qt::TextAlignmentRole)
         return int(Qt::AlignVCenter | (index.column() == Number ? Qt::AlignRight : Qt::AlignLeft));
     if (role != Qt::DisplayRole)
         return {};
+    // The texts were made when the row was read: nothing is formatted while painting.
     switch (index.column()) {
     case Number:
         return index.row() + 1;
@@ -100,15 +100,15 @@ QVariant RecordsTableModel::data(const QModelIndex& index, int role) const
     case Console:
         return r.console;
     case Date:
-        return formatDate(r.startTime, DateFormat::YearMonthDayShort);
+        return r.date;
     case Purchased:
-        return formatDate(billedDuration(r.timePurchased), DateFormat::HourMinuteSecond);
+        return r.purchased;
     case Cost:
-        return QStringLiteral("GH₵ ") + decimalText(r.timeCost);
+        return r.cost;
     case Started:
-        return formatDate(r.startTime, DateFormat::HourMinuteZone);
+        return r.started;
     case Ended:
-        return formatDate(r.endTime, DateFormat::HourMinuteZone);
+        return r.ended;
     case Timer:
         return r.timer;
     default:

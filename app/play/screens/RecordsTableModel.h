@@ -1,19 +1,21 @@
 #pragma once
 
-#include "db/Records.h"
+#include "play/RecordsFeed.h"
 
 #include <QAbstractTableModel>
 
 namespace velmo {
 
-// The rows of the records page, in display order, with the columns and formats the page shows.
+// The rows of the records page, in display order, as its feed reads them: a mirror of the feed's
+// lines, told of each change so that only what changed is redrawn.
 class RecordsTableModel final : public QAbstractTableModel {
     Q_OBJECT
 public:
     enum Column { Number, Paused, User, Online, Console, Date, Purchased, Cost, Started, Ended, Timer, ColumnCount };
 
     using QAbstractTableModel::QAbstractTableModel;
-    void setRecords(QList<RecordData> records);
+    // Follows `feed` from now on (its lines as they are and every later change).
+    void follow(const RecordsFeed* feed);
     // The sort key of a column, empty when the column does not sort.
     static QString sortKeyOf(int column);
     void setSortIndicator(const QString& sortKey, bool descending);
@@ -24,7 +26,7 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
 private:
-    QList<RecordData> m_records;
+    QList<RecordLine> m_lines;
     QString m_sortKey;
     bool m_descending = true;
 };
