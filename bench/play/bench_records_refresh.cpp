@@ -1,6 +1,6 @@
-// The records page after a write, over a year of data: one charge written, then the page's live
-// query re-runs and the table is rebuilt. Against the same write and the same select on the plain
-// SQLite C API, read into plain structs.
+// The records page after a write, over a year of data: one charge written, then the page reads its
+// rows again and the changed row is painted. Against the same write and the same select on the
+// plain SQLite C API, read into plain structs.
 #include "support/BenchDatabase.h"
 
 #include "db/LocalDatabase.h"
@@ -11,6 +11,7 @@
 #include "support/SilentAlarm.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QDir>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -43,6 +44,21 @@ AppPaths benchPaths()
     return paths;
 }
 
+// Counts the paints of a widget.
+class PaintCounter : public QObject {
+public:
+    explicit PaintCounter(QWidget* widget) { widget->installEventFilter(this); }
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
+
 void recordsPageRefresh(benchmark::State& state)
 {
     Assembly::Options options;
@@ -53,19 +69,31 @@ void recordsPageRefresh(benchmark::State& state)
     AppContext* ctx = &app->ctx();
     RecordsPage page(*ctx);
     page.resize(1280, 800);
-    if (qEnvironmentVariableIsEmpty("BENCH_HIDDEN"))
+    const bool shown = qEnvironmentVariableIsEmpty("BENCH_HIDDEN");
+    if (shown)
         page.show();
     auto* table = page.findChild<QTableView*>(QStringLiteral("table"));
+    auto* feed = page.findChild<RecordsFeed*>();
+    PaintCounter painted(table->viewport());
     while (table->model()->rowCount() == 0)
         QCoreApplication::processEvents();
-    // A charge to one of the running plays, which the page shows near its top.
-    qint64 n = 0;
+    int answers = 0;
+    QObject::connect(feed, &RecordsFeed::rowsChanged, [&] { ++answers; });
+    QObject::connect(feed, &RecordsFeed::replaced, [&] { ++answers; });
+    // A charge to one of the running plays, which the page shows near its top. Counted across runs
+    // of the benchmark (each over the same file), so that every write changes the row.
+    static qint64 n = 0;
     for (auto _ : state) {
         RecordCompanion charge;
-        charge.timeCost = double(n % 40);
+        charge.timeCost = double(n % 40) + 0.5; // never the cost the row holds
+        const int answered = answers;
+        const int paints = painted.paints;
         (void)ctx->db().update(charge, QStringLiteral("id = ?"), {qint64(99'991 + n++ % 10)});
-        // The live query re-runs on the next turn of the event loop and rebuilds the model.
-        QCoreApplication::processEvents();
+        // The page reads again on its reading connection; the time ends with the changed row painted.
+        while (answers == answered)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        while (shown && painted.paints == paints)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
     state.counters["rows"] = double(table->model()->rowCount());
 }
@@ -92,7 +120,7 @@ void rawRefresh(benchmark::State& state)
     std::size_t rows = 0;
     for (auto _ : state) {
         sqlite3_reset(update);
-        sqlite3_bind_double(update, 1, double(k % 40));
+        sqlite3_bind_double(update, 1, double(k % 40) + 0.5);
         sqlite3_bind_int64(update, 2, 99'991 + k++ % 10);
         sqlite3_step(update);
         std::vector<std::vector<Cell>> out;

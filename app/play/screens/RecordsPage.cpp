@@ -58,6 +58,9 @@ RecordsPage::RecordsPage(AppContext& ctx, QWidget* parent)
     connect(m_feed, &RecordsFeed::replaced, this, shown);
     connect(m_feed, &RecordsFeed::appended, this, shown);
     connect(m_feed, &RecordsFeed::failed, this, shown);
+    // The view skips the repaint of changed rows while it has a layout pending from an earlier
+    // answer, and the row would stay stale on screen: ask for it.
+    connect(m_feed, &RecordsFeed::rowsChanged, this, [this] { m_table->table()->viewport()->update(); });
     connect(m_table->table()->verticalScrollBar(), &QScrollBar::valueChanged, this, &RecordsPage::fetchWhenNearTheEnd);
 }
 
