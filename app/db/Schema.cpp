@@ -241,13 +241,20 @@ QStringList indexStatements()
         QStringLiteral("CREATE INDEX IF NOT EXISTS record_running_by_end ON record (end_time) "
                        "WHERE time_paused = 0 AND time_up = 0 AND deleted = 0;"),
         QStringLiteral("CREATE INDEX IF NOT EXISTS record_paused_by_end ON record (end_time) WHERE time_paused = 1;"),
-        QStringLiteral("CREATE INDEX IF NOT EXISTS record_kept_by_start ON record (start_time) WHERE deleted = 0;"),
+        // By start, with the name beside it: a search in that order tests names in the index
+        // alone, and reads a record's row only when its name matches. It replaces the index on the
+        // start alone.
+        QStringLiteral("DROP INDEX IF EXISTS record_kept_by_start;"),
+        QStringLiteral("CREATE INDEX IF NOT EXISTS record_kept_by_start_user ON record (start_time, user) WHERE deleted = 0;"),
         // The records page's orders, one per sortable column, each ending in the start time as the
         // page's order does; partial, like the page, which never lists deleted records.
         QStringLiteral("CREATE INDEX IF NOT EXISTS record_kept_by_user ON record (user, start_time) WHERE deleted = 0;"),
-        QStringLiteral("CREATE INDEX IF NOT EXISTS record_kept_by_console ON record (console, start_time) WHERE deleted = 0;"),
-        QStringLiteral("CREATE INDEX IF NOT EXISTS record_kept_by_timer ON record (timer, start_time) WHERE deleted = 0;"),
+        // The name rides along for the same reason as above.
+        QStringLiteral("CREATE INDEX IF NOT EXISTS record_kept_by_console ON record (console, start_time, user) WHERE deleted = 0;"),
+        QStringLiteral("CREATE INDEX IF NOT EXISTS record_kept_by_timer ON record (timer, start_time, user) WHERE deleted = 0;"),
         QStringLiteral("CREATE INDEX IF NOT EXISTS record_deleted_by_end ON record (end_time) WHERE deleted = 1;"),
+        // The deleted records' list shows the latest starts first.
+        QStringLiteral("CREATE INDEX IF NOT EXISTS record_deleted_by_start ON record (start_time) WHERE deleted = 1;"),
         QStringLiteral("CREATE INDEX IF NOT EXISTS financial_by_date ON financial (date);"),
         QStringLiteral("CREATE INDEX IF NOT EXISTS console_by_name ON console (name);"),
         QStringLiteral("CREATE INDEX IF NOT EXISTS console_type_by_name ON console_type (name);"),

@@ -158,6 +158,41 @@ private slots:
         QCOMPARE(pages > 1, expected.size() > RecordsFeed::kPageRows);
     }
 
+    // No order of the records page sorts the whole table: each reads an index of the kept records
+    // (at most the rows of one equal value are sorted, for a column sorted upwards).
+    void everyOrderReadsAnIndex()
+    {
+        test::TestContext t;
+        sql::Connection* connection = t.ctx().db().connection();
+        QVERIFY(connection);
+        for (const char* key : {"sort-record-user", "sort-record-console", "sort-record-startTime", "sort-record-timer"}) {
+            for (bool descending : {true, false}) {
+                for (const char* search : {"", "Customer 1"}) {
+                    RecordsView view;
+                    view.sortKey = QString::fromLatin1(key);
+                    view.descending = descending;
+                    view.search = QString::fromLatin1(search);
+                    RecordLine after;
+                    after.sortValue = QStringLiteral("Customer 5");
+                    after.startValue = qint64(1'700'000'000);
+                    after.id = 10;
+                    for (const RecordLine* from : std::initializer_list<const RecordLine*> {nullptr, &after}) {
+                        const RecordsPageQuery q = recordsPageQuery(view, from, 201);
+                        const auto plan = connection->query(QStringLiteral("EXPLAIN QUERY PLAN ") + q.sql, q.args);
+                        QVERIFY2(plan, qPrintable(plan.ok() ? QString() : plan.error()));
+                        QString text;
+                        for (const sql::Row& row : *plan)
+                            text += sql::valueText(row.last()) + QLatin1Char('\n');
+                        const QString where = QStringLiteral("%1 %2 \"%3\" %4:\n%5")
+                                                  .arg(key, descending ? "down" : "up", search, from ? "later page" : "first page", text);
+                        QVERIFY2(text.contains(QStringLiteral("USING INDEX record_kept_by_")), qPrintable(where));
+                        QVERIFY2(!text.contains(QStringLiteral("TEMP B-TREE FOR ORDER BY")), qPrintable(where));
+                    }
+                }
+            }
+        }
+    }
+
     // A write redraws only the rows it changed; a newer view's answer replaces an older one that
     // was still running, whose answer never shows.
     void feedFollowsWritesAndNewerViews()
