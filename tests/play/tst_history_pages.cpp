@@ -229,6 +229,31 @@ private slots:
         QCOMPARE(feed.lines().at(0).user, QStringLiteral("Customer 4"));
     }
 
+    // With a search, scrolling down reads the next pages until every match is listed.
+    void recordsPageReadsOnAsItScrolls()
+    {
+        test::TestContext t;
+        LocalDatabase& db = t.ctx().db();
+        const DateTime base = test::at(2026, 12, 1, 10, 0, 0);
+        QVERIFY(db.transaction([&] {
+            for (int i = 0; i < 450; ++i)
+                addRecord(db, QStringLiteral("Customer %1").arg(i), base + std::chrono::minutes(i));
+            return Status();
+        }));
+        RecordsPage page(t.ctx());
+        page.resize(1280, 800);
+        page.show();
+        QTableView* table = tableOf(&page);
+        QTRY_COMPARE(table->model()->rowCount(), RecordsFeed::kUnsearchedRows);
+        page.findChild<QLineEdit*>(QStringLiteral("searchField"))->setText(QStringLiteral("customer"));
+        QTRY_COMPARE(table->model()->rowCount(), RecordsFeed::kPageRows);
+        for (int shown : {400, 450}) {
+            table->scrollToBottom();
+            QTRY_COMPARE(table->model()->rowCount(), shown);
+        }
+        QCOMPARE(cell(table, 449, RecordsTableModel::User), QStringLiteral("Customer 0"));
+    }
+
     void recordsPage()
     {
         test::TestContext t;
