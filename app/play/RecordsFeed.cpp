@@ -6,6 +6,8 @@
 #include "db/LocalDatabase.h"
 #include "db/Regexp.h"
 
+#include <QHash>
+
 #include <sqlite3.h>
 
 namespace velmo {
@@ -16,11 +18,6 @@ namespace {
 constexpr const char* kShownColumns =
     "id, time_paused, user, uid, console, start_time, time_purchased, time_cost, end_time, timer";
 enum ShownColumn { Id, TimePaused, User, Uid, Console, StartTime, TimePurchased, TimeCost, EndTime, Timer };
-
-DateTime dateAt(const sql::Statement& st, int column)
-{
-    return DateTime::fromSeconds(st.columnInt(column));
-}
 
 } // namespace
 
@@ -64,7 +61,8 @@ RecordsPageQuery recordsPageQuery(const RecordsView& view, const RecordLine* aft
     return q;
 }
 
-Result<QList<RecordLine>> readRecordLines(sql::Connection& connection, const RecordsPageQuery& query)
+Result<QList<RecordLine>> readRecordLines(sql::Connection& connection, const RecordsPageQuery& query,
+                                          const QList<RecordLine>& known)
 {
     using Lines = Result<QList<RecordLine>>;
     auto stmt = connection.prepare(query.sql);
@@ -72,6 +70,10 @@ Result<QList<RecordLine>> readRecordLines(sql::Connection& connection, const Rec
         return Lines::failure(stmt.error());
     sql::Statement st = *stmt;
     st.bindAll(query.args);
+    QHash<qint64, qsizetype> knownAt;
+    knownAt.reserve(known.size());
+    for (qsizetype i = 0; i < known.size(); ++i)
+        knownAt.insert(known.at(i).id, i);
     QList<RecordLine> lines;
     int rc;
     while ((rc = st.step()) == SQLITE_ROW) {
@@ -81,15 +83,32 @@ Result<QList<RecordLine>> readRecordLines(sql::Connection& connection, const Rec
         line.user = st.columnText(User);
         line.online = !st.columnText(Uid).isEmpty();
         line.console = st.columnText(Console);
-        const DateTime start = dateAt(st, StartTime);
-        line.date = formatDate(start, DateFormat::YearMonthDayShort);
-        line.purchased = formatDate(billedDuration(dateAt(st, TimePurchased)), DateFormat::HourMinuteSecond);
-        line.cost = QStringLiteral("GH₵ ") + decimalText(st.columnDouble(TimeCost));
-        line.started = formatDate(start, DateFormat::HourMinuteZone);
-        line.ended = formatDate(dateAt(st, EndTime), DateFormat::HourMinuteZone);
+        line.startSeconds = st.columnInt(StartTime);
+        line.purchasedSeconds = st.columnInt(TimePurchased);
+        line.endSeconds = st.columnInt(EndTime);
+        line.costValue = st.columnDouble(TimeCost);
         line.timer = st.columnText(Timer);
         line.startValue = st.column(StartTime);
         line.sortValue = st.column(Timer + 1);
+        const auto at = knownAt.constFind(line.id);
+        const RecordLine* before = at != knownAt.cend() ? &known.at(*at) : nullptr;
+        if (before && before->startSeconds == line.startSeconds && before->purchasedSeconds == line.purchasedSeconds
+            && before->endSeconds == line.endSeconds && before->costValue == line.costValue) {
+            // The texts made of unchanged values are shared, not made again.
+            line.date = before->date;
+            line.purchased = before->purchased;
+            line.cost = before->cost;
+            line.started = before->started;
+            line.ended = before->ended;
+        } else {
+            const DateTime start = DateTime::fromSeconds(line.startSeconds);
+            line.date = formatDate(start, DateFormat::YearMonthDayShort);
+            line.purchased = formatDate(billedDuration(DateTime::fromSeconds(line.purchasedSeconds)),
+                                        DateFormat::HourMinuteSecond);
+            line.cost = QStringLiteral("GH₵ ") + decimalText(line.costValue);
+            line.started = formatDate(start, DateFormat::HourMinuteZone);
+            line.ended = formatDate(DateTime::fromSeconds(line.endSeconds), DateFormat::HourMinuteZone);
+        }
         lines.append(std::move(line));
     }
     if (rc != SQLITE_DONE) {
@@ -139,9 +158,12 @@ void RecordsFeed::read(Kind kind, int limit)
     const RecordsPageQuery query = recordsPageQuery(m_view, after ? &*after : nullptr, asked);
     const quint64 generation = ++m_generation;
     m_busy = true;
-    m_running = m_reader.post(this, [this, query, kind, generation, limit](sql::Connection& connection,
-                                                                            const std::atomic<bool>&) {
-        auto rows = std::make_shared<Result<QList<RecordLine>>>(readRecordLines(connection, query));
+    // Rows already shown lend their texts to the same rows read again unchanged; the list is shared
+    // with the worker, which only reads it.
+    const QList<RecordLine> known = m_lines;
+    m_running = m_reader.post(this, [this, query, kind, generation, limit, known](sql::Connection& connection,
+                                                                                   const std::atomic<bool>&) {
+        auto rows = std::make_shared<Result<QList<RecordLine>>>(readRecordLines(connection, query, known));
         return [this, kind, generation, limit, rows] { take(kind, generation, std::move(*rows), limit); };
     });
 }

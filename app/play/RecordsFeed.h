@@ -31,6 +31,11 @@ struct RecordLine {
     QString timer;
     sql::Value sortValue; // the sort column's stored value
     sql::Value startValue; // start_time as stored
+    // The stored values the texts are made of: a row read again with the same values keeps its texts.
+    qint64 startSeconds = 0;
+    qint64 purchasedSeconds = 0;
+    qint64 endSeconds = 0;
+    double costValue = 0;
 
     bool operator==(const RecordLine&) const = default;
 };
@@ -43,9 +48,11 @@ struct RecordsPageQuery {
 };
 RecordsPageQuery recordsPageQuery(const RecordsView& view, const RecordLine* after, int limit);
 
-// Runs a page's select on `connection` and makes its lines. Stops early (with a failure) when
-// `cancelled` is set.
-Result<QList<RecordLine>> readRecordLines(sql::Connection& connection, const RecordsPageQuery& query);
+// Runs a page's select on `connection` and makes its lines. A row that `known` holds with the same
+// stored values is taken from there rather than formatted again (a read after a write changes a
+// row or two of what is shown).
+Result<QList<RecordLine>> readRecordLines(sql::Connection& connection, const RecordsPageQuery& query,
+                                          const QList<RecordLine>& known = {});
 
 // The rows of the records page, read by pages on the reading connection as the attendant scrolls,
 // and read again after every write to the records. With an empty search the page shows the newest

@@ -34,6 +34,7 @@ RecordsPage::RecordsPage(AppContext& ctx, QWidget* parent)
 
     // A search runs once typing pauses, not for every keystroke; a newer one cancels an older.
     m_searchPause.setSingleShot(true);
+    m_searchPause.setTimerType(Qt::PreciseTimer); // a coarse timer may wait up to 5 % more or less
     m_searchPause.setInterval(kSearchPauseMs);
     connect(&m_searchPause, &QTimer::timeout, this, &RecordsPage::showView);
     connect(m_search, &QLineEdit::textChanged, this, [this](const QString& text) {
@@ -60,7 +61,11 @@ RecordsPage::RecordsPage(AppContext& ctx, QWidget* parent)
     connect(m_feed, &RecordsFeed::failed, this, shown);
     // The view skips the repaint of changed rows while it has a layout pending from an earlier
     // answer, and the row would stay stale on screen: ask for it.
-    connect(m_feed, &RecordsFeed::rowsChanged, this, [this] { m_table->table()->viewport()->update(); });
+    connect(m_feed, &RecordsFeed::rowsChanged, this, [this](const QList<int>& rows) {
+        QTableView* table = m_table->table();
+        for (int row : rows)
+            table->viewport()->update(QRect(0, table->rowViewportPosition(row), table->viewport()->width(), table->rowHeight(row)));
+    });
     connect(m_table->table()->verticalScrollBar(), &QScrollBar::valueChanged, this, &RecordsPage::fetchWhenNearTheEnd);
 }
 
