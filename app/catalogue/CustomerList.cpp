@@ -34,7 +34,7 @@ CustomerList::CustomerList(AppContext& ctx, bool online, QWidget* parent) : QWid
     m_list->table()->horizontalHeader()->setSortIndicatorShown(true);
     column->addWidget(m_list, 1);
 
-    connect(m_search, &QLineEdit::textChanged, this, &CustomerList::requery);
+    connect(m_search, &SearchField::searchChanged, this, &CustomerList::requery);
     connect(m_list->table()->horizontalHeader(), &QHeaderView::sectionClicked, this, &CustomerList::sortBy);
     if (!online) {
         connect(m_list->table(), &QTableWidget::cellClicked, this, [this](int row, int col) {
@@ -58,6 +58,7 @@ void CustomerList::sortBy(int column)
     m_sort = column == nameColumn() ? CustomerSort::Name : CustomerSort::Owning;
     m_descending = !m_descending;
     markSortColumn();
+    (void)m_search->takeText(); // the query below takes what was typed so far
     requery();
 }
 

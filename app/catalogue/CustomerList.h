@@ -6,13 +6,13 @@
 #include <QPointer>
 #include <QWidget>
 
-class QLineEdit;
 
 namespace velmo {
 
 class AppContext;
 class ListFrame;
 class LiveQuery;
+class SearchField;
 
 // One of the two customer lists: the local customers (with their dialogs) or the online customers
 // (read only). Searchable by a regular expression and sortable by name or by balance.
@@ -37,7 +37,7 @@ private:
 
     AppContext& m_ctx;
     bool m_online;
-    QLineEdit* m_search;
+    SearchField* m_search;
     ListFrame* m_list;
     QPointer<LiveQuery> m_query;
     CustomerSort m_sort = CustomerSort::Name;

@@ -16,6 +16,7 @@
 #include "play/screens/RecordsTableModel.h"
 #include "startup/Assembly.h"
 #include "support/SilentAlarm.h"
+#include "widgets/SearchField.h"
 
 #include <QApplication>
 #include <QDir>
@@ -143,7 +144,7 @@ int measureDatabase(const QString& dataDir, const QString& configDir)
     const auto keystroke = [&](const QString& text) {
         const int before = answers;
         Figure f = measure([&] { search->setText(text); }, [&] { return answers > before; });
-        f.ms -= RecordsPage::kSearchPauseMs; // the pause for typing is not work
+        f.ms -= SearchField::kPauseMs; // the pause for typing is not work
         return f;
     };
     const Figure broad = keystroke(QStringLiteral("C"));

@@ -894,8 +894,10 @@ private slots:
         PausedTimePage* page = openPausedPage(f);
         QVERIFY(page);
         QLineEdit* field = find<QLineEdit>(page, QStringLiteral("searchField"));
+        QSignalSpy answered(page, &PausedTimePage::resultShown);
         field->setText(search);
-        QTest::qWait(30);
+        if (!search.isEmpty())
+            QVERIFY(answered.wait(2000)); // the search runs once typing pauses
         QStringList shown;
         for (int row = 0; row < page->model()->rowCount(); ++row)
             shown << page->model()->index(row, PausedTableModel::Name).data().toString();

@@ -23,7 +23,7 @@ PausedTimePage::PausedTimePage(PlayScreens& services, QWidget* parent)
     contentLayout()->addWidget(m_search);
     contentLayout()->addWidget(m_table, 1);
 
-    connect(m_search, &QLineEdit::textChanged, this, &PausedTimePage::rewatch);
+    connect(m_search, &SearchField::searchChanged, this, &PausedTimePage::rewatch);
     connect(m_table->table(), &QTableView::clicked, this, [this](const QModelIndex& index) {
         if (index.column() == PausedTableModel::Paused)
             openUnpause(index.row());

@@ -4,7 +4,6 @@
 
 #include <QPointer>
 
-class QLineEdit;
 
 namespace velmo {
 
@@ -12,6 +11,7 @@ class LiveQuery;
 class LiveTableView;
 class PausedTableModel;
 class PlayScreens;
+class SearchField;
 class UnpauseDialog;
 
 // The paused play records, searchable by customer; ticking a row's box opens the Unpause Time
@@ -36,7 +36,7 @@ private:
     void rewatch();
 
     PlayScreens& m_services;
-    QLineEdit* m_search;
+    SearchField* m_search;
     PausedTableModel* m_model;
     LiveTableView* m_table;
     QPointer<LiveQuery> m_live;

@@ -32,14 +32,10 @@ RecordsPage::RecordsPage(AppContext& ctx, QWidget* parent)
     m_model->follow(m_feed);
     m_model->setSortIndicator(m_view.sortKey, m_view.descending);
 
-    // A search runs once typing pauses, not for every keystroke; a newer one cancels an older.
-    m_searchPause.setSingleShot(true);
-    m_searchPause.setTimerType(Qt::PreciseTimer); // a coarse timer may wait up to 5 % more or less
-    m_searchPause.setInterval(kSearchPauseMs);
-    connect(&m_searchPause, &QTimer::timeout, this, &RecordsPage::showView);
-    connect(m_search, &QLineEdit::textChanged, this, [this](const QString& text) {
+    // A search runs once typing pauses; a newer one cancels an older.
+    connect(m_search, &SearchField::searchChanged, this, [this](const QString& text) {
         m_view.search = text;
-        m_searchPause.start();
+        showView();
     });
     m_table->table()->horizontalHeader()->setSectionsClickable(true);
     connect(m_table->table()->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int section) {
@@ -47,7 +43,7 @@ RecordsPage::RecordsPage(AppContext& ctx, QWidget* parent)
         if (key.isEmpty())
             return;
         m_view.clickHeading(key);
-        m_searchPause.stop();
+        m_view.search = m_search->takeText(); // with what was typed so far
         showView();
     });
     // Any answer (the first, a new view, a write, a further page) shows the table or the empty

@@ -3,14 +3,12 @@
 #include "play/RecordsQuery.h"
 #include "shell/ShellPage.h"
 
-#include <QTimer>
-
-class QLineEdit;
 
 namespace velmo {
 
 class LiveTableView;
 class RecordsFeed;
+class SearchField;
 class RecordsTableModel;
 
 // The history of play: every record that was not deleted, sortable by heading, searchable by
@@ -21,8 +19,6 @@ class RecordsPage final : public ShellPage {
 public:
     explicit RecordsPage(AppContext& ctx, QWidget* parent = nullptr);
     const RecordsView& view() const { return m_view; }
-    // How long typing must pause before the search runs.
-    static constexpr int kSearchPauseMs = 250;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -32,11 +28,10 @@ private:
     void fetchWhenNearTheEnd();
 
     RecordsView m_view;
-    QLineEdit* m_search;
+    SearchField* m_search;
     RecordsTableModel* m_model;
     LiveTableView* m_table;
     RecordsFeed* m_feed;
-    QTimer m_searchPause;
 };
 
 } // namespace velmo
