@@ -22,11 +22,11 @@ void makeBenchDatabase(const QString& path, int records)
     if (!db.open())
         qFatal("cannot create %s", qPrintable(path));
     std::mt19937 rng(42);
-    const DateTime now = DateTime::fromLocal(2026, 12, 16, 14, 0, 0);
+    // The year ends at the clock's now, as it does for a lounge that opens this database today: the
+    // running plays started minutes before it and end after it (none has less than ten minutes
+    // left), so their countdowns run down from the real time of day instead of wrapping at it.
+    const DateTime now = SystemClock().now();
     const DateTime yearAgo = now - std::chrono::hours(24 * 365);
-    // The running plays started minutes before the real now, so a start over this database finds
-    // them still running (none has less than ten minutes left), as in the middle of a lounge's day.
-    const DateTime realNow = SystemClock().now();
     (void)db.transaction([&] {
         for (int t = 0; t < 5; ++t) {
             const test::Prices prices {QStringLiteral("5.0"), QStringLiteral("10.0"), QStringLiteral("18.0"),
@@ -49,7 +49,7 @@ void makeBenchDatabase(const QString& path, int records)
         for (int i = 0; i < records; ++i) {
             const int kind = percent(rng);
             const bool running = i >= records - 10;
-            const DateTime start = running ? realNow - std::chrono::minutes(i % 20) : DateTime::fromSeconds(when(rng));
+            const DateTime start = running ? now - std::chrono::minutes(i % 20) : DateTime::fromSeconds(when(rng));
             const DateTime bought = timeofday::make(hours(rng), 30);
             RecordCompanion r;
             r.user = QStringLiteral("Customer %1").arg(i % 900);
