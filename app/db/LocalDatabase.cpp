@@ -312,33 +312,50 @@ Result<int> LocalDatabase::remove(const QString& table, const QString& where, co
     return changed;
 }
 
+Result<int> LocalDatabase::write(const QString& table, const QString& sql, const QList<sql::Value>& args)
+{
+    if (Status s = open(); !s)
+        return Result<int>::failure(s.error());
+    auto changed = m_conn.run(sql, args);
+    if (changed && *changed > 0)
+        touched(table);
+    return changed;
+}
+
 Status LocalDatabase::transaction(const std::function<Status()>& body)
 {
     if (Status s = open(); !s)
         return s;
-    const QString savepoint = QStringLiteral("velmo_%1").arg(m_depth);
     const bool outermost = m_depth == 0;
-    if (Status s = m_conn.exec(outermost ? QStringLiteral("BEGIN IMMEDIATE;") : QStringLiteral("SAVEPOINT %1;").arg(savepoint)); !s)
-        return s;
+    // Built once per depth, so the connection keeps them compiled: a charge nests three levels.
+    while (m_transactionSql.size() <= m_depth) {
+        const QString savepoint = QStringLiteral("velmo_%1").arg(m_transactionSql.size());
+        m_transactionSql.append(m_transactionSql.isEmpty()
+                                    ? TransactionSql{QStringLiteral("BEGIN IMMEDIATE"), QStringLiteral("COMMIT"),
+                                                     QStringLiteral("ROLLBACK")}
+                                    : TransactionSql{QStringLiteral("SAVEPOINT ") + savepoint, QStringLiteral("RELEASE ") + savepoint,
+                                                     QStringLiteral("ROLLBACK TO %1; RELEASE %1;").arg(savepoint)});
+    }
+    // A copy: the body's own transactions may grow the list.
+    const TransactionSql statements = m_transactionSql.at(m_depth);
+    if (Result<int> begun = m_conn.run(statements.begin); !begun)
+        return Status::failure(begun.error());
     ++m_depth;
     Status result = body();
     --m_depth;
     if (result) {
-        const Status committed =
-            m_conn.exec(outermost ? QStringLiteral("COMMIT;") : QStringLiteral("RELEASE %1;").arg(savepoint));
+        const Result<int> committed = m_conn.run(statements.commit);
         if (committed) {
             if (outermost)
                 notify(std::exchange(m_pending, {}));
             return result;
         }
-        result = committed;
+        result = Status::failure(committed.error());
     }
-    if (outermost) {
-        (void)m_conn.exec(QStringLiteral("ROLLBACK;"));
+    // Rare, and two statements at an inner level: run as text.
+    (void)m_conn.exec(statements.rollback);
+    if (outermost)
         m_pending.clear();
-    } else {
-        (void)m_conn.exec(QStringLiteral("ROLLBACK TO %1; RELEASE %1;").arg(savepoint));
-    }
     return result;
 }
 

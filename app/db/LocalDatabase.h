@@ -62,6 +62,18 @@ public:
                              const QList<sql::Value>& args);
     Result<int> remove(const QString& table, const QString& where, const QList<sql::Value>& args = {});
 
+    // For paths that run the same statements on every call (charging): SQL text the caller builds
+    // once and the connection keeps compiled. A select of R's columns in R's order (selectSql; R
+    // may name only the few columns the caller needs):
+    template <TableRow R>
+    Result<QList<R>> selectRows(const QString& sql, const QList<sql::Value>& args = {})
+    {
+        return runSelect<R>(sql, args);
+    }
+    // A statement that changes `table` (the live queries on it re-run after the commit); yields
+    // the number of rows changed.
+    Result<int> write(const QString& table, const QString& sql, const QList<sql::Value>& args = {});
+
     // Runs `body` as one transaction: committed when it succeeds, rolled back (and the failure passed
     // on) when it fails. Nests as a savepoint. Live queries re-deliver after the outermost commit only.
     Status transaction(const std::function<Status()>& body);
@@ -98,6 +110,13 @@ private:
     bool m_readOnly = false;
     QStringList m_missing;
     int m_depth = 0;
+    // The statements that open, keep and undo a transaction at each nesting depth, built once.
+    struct TransactionSql {
+        QString begin;
+        QString commit;
+        QString rollback;
+    };
+    QList<TransactionSql> m_transactionSql;
     QSet<QString> m_pending;     // tables written inside the open transaction
     bool m_deliveryQueued = false;
     QList<QPointer<LiveQuery>> m_live;

@@ -8,9 +8,36 @@
 #include "db/Records.h"
 
 namespace velmo {
+namespace {
+
+// The one column a charge reads of a play record.
+struct RecordCost {
+    double timeCost = 0.0;
+    static constexpr const char* kTable = "record";
+    static constexpr const char* kTypeName = "RecordCost";
+    static constexpr auto kFields = std::make_tuple(field("time_cost", "timeCost", &RecordCost::timeCost));
+};
+
+// The one column a charge reads of a console.
+struct ConsoleTypeName {
+    QString consoleType;
+    static constexpr const char* kTable = "console";
+    static constexpr const char* kTypeName = "ConsoleTypeName";
+    static constexpr auto kFields = std::make_tuple(field("console_type", "consoleType", &ConsoleTypeName::consoleType));
+};
+
+} // namespace
 
 PlayCharger::PlayCharger(LocalDatabase& db, const Pricing& pricing, SalesLedger& ledger, const Clock& clock)
-    : m_db(db), m_pricing(pricing), m_ledger(ledger), m_clock(clock)
+    : m_db(db),
+      m_pricing(pricing),
+      m_ledger(ledger),
+      m_clock(clock),
+      m_readCostSql(db.selectSql(QString::fromLatin1(RecordCost::kTable), columnNames<RecordCost>(),
+                                 Query::filter(QStringLiteral("id = ?")))),
+      m_writeCostSql(QStringLiteral("UPDATE record SET time_cost = ? WHERE id = ?")),
+      m_consoleTypeSql(db.selectSql(QString::fromLatin1(ConsoleTypeName::kTable), columnNames<ConsoleTypeName>(),
+                                    Query::filter(QStringLiteral("name = ?")).limitedTo(1)))
 {
 }
 
@@ -29,12 +56,13 @@ Result<double> PlayCharger::chargePortion(DateTime portion, const QString& conso
         charged = priceOf(portion, consoleType, multiplayer, micSupport);
         if (!charged)
             return Status::of(charged);
-        auto record = m_db.getSingle<RecordData>(Query::filter(QStringLiteral("id = ?"), {recordId}));
+        auto record = m_db.selectRows<RecordCost>(m_readCostSql, {recordId});
         if (!record)
             return Status::of(record);
-        RecordCompanion cost;
-        cost.timeCost = record->timeCost + *charged;
-        if (auto updated = m_db.update(cost, QStringLiteral("id = ?"), {recordId}); !updated)
+        if (record->isEmpty())
+            return Status::failure(QStringLiteral("No row matches."));
+        const double cost = record->first().timeCost + *charged;
+        if (auto updated = m_db.write(QString::fromLatin1(RecordCost::kTable), m_writeCostSql, {cost, recordId}); !updated)
             return Status::of(updated);
         return m_ledger.add(*charged, m_clock.now());
     });
@@ -45,7 +73,7 @@ Result<double> PlayCharger::chargePortion(DateTime portion, const QString& conso
 
 Result<QString> PlayCharger::consoleTypeOf(const QString& console)
 {
-    auto rows = m_db.get<ConsoleData>(Query::filter(QStringLiteral("name = ?"), {console}).limitedTo(1));
+    auto rows = m_db.selectRows<ConsoleTypeName>(m_consoleTypeSql, {console});
     if (!rows)
         return Result<QString>::failure(rows.error());
     if (rows->isEmpty())

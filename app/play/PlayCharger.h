@@ -44,6 +44,10 @@ private:
     const Pricing& m_pricing;
     SalesLedger& m_ledger;
     const Clock& m_clock;
+    // Built once: the connection keeps each compiled, so a charge compiles nothing.
+    QString m_readCostSql;
+    QString m_writeCostSql;
+    QString m_consoleTypeSql;
 };
 
 } // namespace velmo

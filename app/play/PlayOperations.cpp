@@ -19,6 +19,22 @@ const QString kGuest = QStringLiteral("Guest");
 
 Query byId(qint64 id) { return Query::filter(QStringLiteral("id = ?"), {id}); }
 
+// The columns of a play record that its time-up charge reads; the others keep their defaults.
+struct ChargedRecord : RecordData {
+    static constexpr const char* kTypeName = "ChargedRecord";
+    static constexpr auto kFields = std::make_tuple(
+        field("id", "id", &RecordData::id),
+        field("console", "console", &RecordData::console),
+        field("time_purchased", "timePurchased", &RecordData::timePurchased),
+        field("time_purchased_list", "timePurchasedList", &RecordData::timePurchasedList),
+        field("multiplayer", "multiplayer", &RecordData::multiplayer),
+        field("mic_support", "micSupport", &RecordData::micSupport),
+        field("time_paused", "timePaused", &RecordData::timePaused),
+        field("time_up", "timeUp", &RecordData::timeUp),
+        field("money_added", "moneyAdded", &RecordData::moneyAdded),
+        field("deleted", "deleted", &RecordData::deleted));
+};
+
 // In end-time mode an end at the current hour and minute buys nothing (or, read modulo a day,
 // nearly a day): the picker was left at now, or the mode was switched without picking again.
 Status endTimeAfterNow(TimeMode mode, DateTime picked, DateTime now)
@@ -39,7 +55,9 @@ PlayOperations::PlayOperations(LocalDatabase& db, Preferences& prefs, EncryptedS
       m_cloud(cloud),
       m_pricing(db, account),
       m_ledger(db),
-      m_charger(db, m_pricing, m_ledger, clock)
+      m_charger(db, m_pricing, m_ledger, clock),
+      m_recordByIdSql(db.selectSql(QString::fromLatin1(ChargedRecord::kTable), columnNames<ChargedRecord>(), byId(0))),
+      m_markChargedSql(QStringLiteral("UPDATE record SET time_purchased_list = ?, money_added = ? WHERE id = ?"))
 {
 }
 
@@ -323,12 +341,15 @@ Result<double> PlayOperations::chargeTimeUp(const RecordData& seen)
     const Status done = m_db.transaction([&]() -> Status {
         // What the record says now: a time-up charged before (a rebuild of the screens, a restart
         // of the program) finds nothing left to charge.
-        const auto current = m_db.getSingle<RecordData>(byId(seen.id));
+        const auto current = m_db.selectRows<ChargedRecord>(m_recordByIdSql, {seen.id});
         if (!current)
             return Status::of(current);
-        if (current->timePaused || current->timeUp || current->deleted)
+        if (current->isEmpty())
+            return Status::failure(QStringLiteral("No row matches."));
+        const RecordData& record = current->first();
+        if (record.timePaused || record.timeUp || record.deleted)
             return {};
-        charged = chargePending(*current);
+        charged = chargePending(record);
         return Status::of(charged); // all or nothing: a failure leaves every portion pending
     });
     if (!done)
@@ -349,10 +370,10 @@ Result<double> PlayOperations::chargePending(const RecordData& record)
     const Result<double> charged = m_charger.chargeUncharged(record, *type);
     if (!charged)
         return charged;
-    RecordCompanion done;
-    done.timePurchasedList = QString();
-    done.moneyAdded = true;
-    if (auto updated = m_db.update(done, QStringLiteral("id = ?"), {record.id}); !updated)
+    // Charged: no portions left, and the purchase paid.
+    if (auto updated = m_db.write(QString::fromLatin1(RecordData::kTable), m_markChargedSql,
+                                  {FieldTraits<QString>::toSql(QString()), FieldTraits<bool>::toSql(true), record.id});
+        !updated)
         return Result<double>::failure(updated.error());
     return charged;
 }

@@ -95,6 +95,9 @@ private:
     Pricing m_pricing;
     SalesLedger m_ledger;
     PlayCharger m_charger;
+    // The time-up charge's statements, built once: the connection keeps them compiled.
+    QString m_recordByIdSql;
+    QString m_markChargedSql;
 };
 
 } // namespace velmo

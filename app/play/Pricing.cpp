@@ -59,7 +59,11 @@ bool Pricing::isNoMultiplier(const QString& text)
 }
 
 Pricing::Pricing(LocalDatabase& db, const AccountProvider& account, QString specialUid)
-    : m_db(db), m_account(account), m_specialUid(std::move(specialUid))
+    : m_db(db),
+      m_account(account),
+      m_specialUid(std::move(specialUid)),
+      m_typeByNameSql(db.selectSql(QString::fromLatin1(ConsoleTypeData::kTable), columnNames<ConsoleTypeData>(),
+                                   Query::filter(QStringLiteral("name = ?")).limitedTo(1)))
 {
 }
 
@@ -84,7 +88,7 @@ Result<double> Pricing::price(int hours, int minutes, const QString& consoleType
     const Result<PackageSet> set = packageSetFor(m_account, m_specialUid);
     if (!set)
         return Result<double>::failure(set.error());
-    auto types = m_db.get<ConsoleTypeData>(Query::filter(QStringLiteral("name = ?"), {consoleType}).limitedTo(1));
+    auto types = m_db.selectRows<ConsoleTypeData>(m_typeByNameSql, {consoleType});
     if (!types)
         return Result<double>::failure(types.error());
     if (types->isEmpty())

@@ -40,6 +40,7 @@ private:
     LocalDatabase& m_db;
     const AccountProvider& m_account;
     QString m_specialUid;
+    QString m_typeByNameSql; // built once: the connection keeps it compiled
 };
 
 } // namespace velmo

@@ -7,6 +7,27 @@
 #include "db/Records.h"
 
 namespace velmo {
+namespace {
+
+// What adding to a day's entry reads of it.
+struct DayTotal {
+    qint64 id = 0;
+    QString money;
+    static constexpr const char* kTable = "financial";
+    static constexpr const char* kTypeName = "DayTotal";
+    static constexpr auto kFields =
+        std::make_tuple(field("id", "id", &DayTotal::id), field("money", "money", &DayTotal::money));
+};
+
+} // namespace
+
+SalesLedger::SalesLedger(LocalDatabase& db)
+    : m_db(db),
+      m_readDaySql(db.selectSql(QString::fromLatin1(DayTotal::kTable), columnNames<DayTotal>(),
+                                Query::filter(QStringLiteral("date = ?")).orderedBy(QStringLiteral("id")).limitedTo(1))),
+      m_writeDaySql(QStringLiteral("UPDATE financial SET money = ? WHERE id = ?"))
+{
+}
 
 QString SalesLedger::dayText(DateTime when) { return formatDate(when, DateFormat::YearMonthDayLong); }
 
@@ -14,7 +35,7 @@ Status SalesLedger::add(double amount, DateTime when)
 {
     const QString day = dayText(when);
     return m_db.transaction([&]() -> Status {
-        auto rows = m_db.get<FinancialData>(Query::filter(QStringLiteral("date = ?"), {day}).orderedBy(QStringLiteral("id")).limitedTo(1));
+        auto rows = m_db.selectRows<DayTotal>(m_readDaySql, {day});
         if (!rows)
             return Status::of(rows);
         if (rows->isEmpty()) {
@@ -23,13 +44,12 @@ Status SalesLedger::add(double amount, DateTime when)
             entry.date = day;
             return Status::of(m_db.insert(entry));
         }
-        const FinancialData& first = rows->first();
+        const DayTotal& first = rows->first();
         const std::optional<double> total = parseDecimal(first.money);
         if (!total)
             return Status::failure(Pricing::invalidDouble());
-        FinancialCompanion change;
-        change.money = decimalText(*total + amount);
-        return Status::of(m_db.update(change, QStringLiteral("id = ?"), {first.id}));
+        return Status::of(m_db.write(QString::fromLatin1(DayTotal::kTable), m_writeDaySql,
+                                     {decimalText(*total + amount), first.id}));
     });
 }
 

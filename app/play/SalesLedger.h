@@ -13,7 +13,7 @@ class LocalDatabase;
 // "yMMMMd" pattern, its money written as the shortest decimal text.
 class SalesLedger {
 public:
-    explicit SalesLedger(LocalDatabase& db) : m_db(db) {}
+    explicit SalesLedger(LocalDatabase& db);
 
     // Adds `amount` to the entry of the day of `when`, creating the entry with the first charge.
     // The read and the write run in one transaction (a savepoint inside the caller's), so two
@@ -25,6 +25,9 @@ public:
 
 private:
     LocalDatabase& m_db;
+    // Built once: the connection keeps each compiled.
+    QString m_readDaySql;
+    QString m_writeDaySql;
 };
 
 } // namespace velmo

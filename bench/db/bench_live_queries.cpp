@@ -1,12 +1,13 @@
 // Re-delivery of the lists' live queries over a year of data, against the same SQL read with the
-// plain SQLite C API into plain structs.
-#include "support/BenchDatabase.h"
-
+// plain SQLite C API into plain structs. The database is made by another process
+// (velmo-bench-make-db) in a private temporary folder, so the measured process starts as the program
+// does: with a fresh heap that has not already grown to hold a year of records.
 #include "db/LocalDatabase.h"
 #include "db/Records.h"
 
 #include <QCoreApplication>
-#include <QDir>
+#include <QProcess>
+#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -18,15 +19,10 @@ using namespace velmo;
 
 namespace {
 
-QString benchPath()
-{
-    static const QString path = [] {
-        const QString p = QDir::temp().filePath(QStringLiteral("velmo-bench-live.sqlite"));
-        bench::makeBenchDatabase(p);
-        return p;
-    }();
-    return path;
-}
+// Set by main before any benchmark runs.
+QString g_benchPath;
+
+const QString& benchPath() { return g_benchPath; }
 
 struct LiveCase {
     const char* table;
@@ -128,6 +124,12 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
+    QTemporaryDir dir;
+    if (!dir.isValid())
+        qFatal("cannot make a temporary folder");
+    g_benchPath = dir.filePath(QStringLiteral("db.sqlite"));
+    if (QProcess::execute(QStringLiteral(VELMO_BENCH_MAKE_DB), {g_benchPath}) != 0)
+        qFatal("%s could not make the database", VELMO_BENCH_MAKE_DB);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

@@ -11,31 +11,34 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <random>
 
 namespace velmo::bench {
 
-void makeBenchDatabase(const QString& path, int records)
+void makeBenchDatabase(const QString& path, int records, int running)
 {
+    running = std::clamp(running, 0, records);
+    const int consoles = std::max(50, running);
     QFile::remove(path);
     LocalDatabase db(path);
     if (!db.open())
         qFatal("cannot create %s", qPrintable(path));
     std::mt19937 rng(42);
-    const DateTime now = DateTime::fromLocal(2026, 12, 16, 14, 0, 0);
+    // The year ends at the clock's now, as it does for a lounge that opens this database today: the
+    // running plays started minutes before it and end after it (none has less than ten minutes
+    // left), so their countdowns run down from the real time of day instead of wrapping at it.
+    const DateTime now = SystemClock().now();
     const DateTime yearAgo = now - std::chrono::hours(24 * 365);
-    // The running plays started minutes before the real now, so a start over this database finds
-    // them still running (none has less than ten minutes left), as in the middle of a lounge's day.
-    const DateTime realNow = SystemClock().now();
     (void)db.transaction([&] {
         for (int t = 0; t < 5; ++t) {
             const test::Prices prices {QStringLiteral("5.0"), QStringLiteral("10.0"), QStringLiteral("18.0"),
                 QStringLiteral("25.0"), QStringLiteral("32.0"), QStringLiteral("40.0"), {}, {}};
             (void)test::addConsoleType(db, QStringLiteral("Type %1").arg(t), yearAgo, prices);
         }
-        for (int c = 0; c < 50; ++c) {
+        for (int c = 0; c < consoles; ++c) {
             (void)test::addConsole(db, QStringLiteral("PS %1").arg(c + 1), QStringLiteral("Type %1").arg(c % 5), yearAgo,
-                c < 10 ? QStringLiteral("Busy") : QStringLiteral("Free"));
+                c < running ? QStringLiteral("Busy") : QStringLiteral("Free"));
         }
         for (int d = 0; d < 365; ++d) {
             FinancialCompanion day;
@@ -48,13 +51,14 @@ void makeBenchDatabase(const QString& path, int records)
         std::uniform_int_distribution<int> hours(0, 3);
         for (int i = 0; i < records; ++i) {
             const int kind = percent(rng);
-            const bool running = i >= records - 10;
-            const DateTime start = running ? realNow - std::chrono::minutes(i % 20) : DateTime::fromSeconds(when(rng));
+            const int runningIndex = i - (records - running); // the running plays are the last ones
+            const bool isRunning = runningIndex >= 0;
+            const DateTime start = isRunning ? now - std::chrono::minutes(i % 20) : DateTime::fromSeconds(when(rng));
             const DateTime bought = timeofday::make(hours(rng), 30);
             RecordCompanion r;
             r.user = QStringLiteral("Customer %1").arg(i % 900);
-            r.console = QStringLiteral("PS %1").arg(i % 50 + 1);
-            r.timeRemaining = running ? bought : timeofday::zero();
+            r.console = QStringLiteral("PS %1").arg((isRunning ? runningIndex : i % 50) + 1);
+            r.timeRemaining = isRunning ? bought : timeofday::zero();
             r.timePurchased = bought;
             r.startTime = start;
             r.endTime = start + timeofday::hms(bought);
@@ -63,11 +67,11 @@ void makeBenchDatabase(const QString& path, int records)
             r.timePurchasedList = QString();
             r.multiplayer = kind % 7 == 0;
             r.micSupport = kind % 11 == 0;
-            r.timePaused = !running && kind < 2;
-            r.timeUp = !running && kind >= 7;
-            r.moneyAdded = !running;
-            r.deleted = !running && kind >= 2 && kind < 7;
-            r.timeCost = running ? 0.0 : 25.0;
+            r.timePaused = !isRunning && kind < 2;
+            r.timeUp = !isRunning && kind >= 7;
+            r.moneyAdded = !isRunning;
+            r.deleted = !isRunning && kind >= 2 && kind < 7;
+            r.timeCost = isRunning ? 0.0 : 25.0;
             (void)db.insert(r);
         }
         return Status();

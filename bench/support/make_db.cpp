@@ -1,4 +1,4 @@
-// Writes the benchmark database to the given path.
+// Writes the benchmark database to the given path: velmo-bench-make-db PATH [RECORDS [RUNNING]]
 #include "BenchDatabase.h"
 
 #include <QCoreApplication>
@@ -8,6 +8,7 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     if (argc < 2)
         return 2;
-    velmo::bench::makeBenchDatabase(QString::fromLocal8Bit(argv[1]), argc > 2 ? std::atoi(argv[2]) : 100'000);
+    velmo::bench::makeBenchDatabase(QString::fromLocal8Bit(argv[1]), argc > 2 ? std::atoi(argv[2]) : 100'000,
+                                    argc > 3 ? std::atoi(argv[3]) : 10);
     return 0;
 }

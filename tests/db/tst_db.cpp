@@ -544,6 +544,58 @@ private slots:
         QCOMPARE(deliveries.size(), 5);
     }
 
+    // Transactions nest as savepoints whose statements the connection keeps compiled: a failing
+    // inner level undoes only its own writes, every level behaves the same when run again, and a
+    // failing outer level undoes everything. Writes of kept statements reach the live queries.
+    void nestedTransactionsUndoTheirOwnWrites()
+    {
+        LocalDatabase db(freshPath());
+        QObject screen;
+        QList<int> deliveries;
+        db.watch<FinancialData>(Query::all(), &screen,
+                                [&](const Result<QList<FinancialData>>& r) { deliveries << (r.ok() ? int(r->size()) : -1); });
+        QTRY_COMPARE(deliveries, QList<int>{0});
+        auto add = [&](const QString& money) {
+            FinancialCompanion f;
+            f.money = money;
+            f.date = QStringLiteral("December 16, 2026");
+            return Status::of(db.insert(f));
+        };
+        for (int round = 0; round < 2; ++round) {
+            const Status done = db.transaction([&] {
+                (void)add(QStringLiteral("outer"));
+                return db.transaction([&] {
+                    (void)add(QStringLiteral("kept"));
+                    const Status innermost = db.transaction([&] {
+                        (void)add(QStringLiteral("undone"));
+                        return Status::failure(QStringLiteral("inner"));
+                    });
+                    return innermost.error() == u"inner" ? Status() : Status::failure(QStringLiteral("not undone"));
+                });
+            });
+            QVERIFY2(done, qPrintable(done.error()));
+            QTRY_COMPARE(deliveries.size(), round + 2);
+        }
+        const Status undone = db.transaction([&] {
+            (void)db.transaction([&] { return add(QStringLiteral("inner of a failed outer")); });
+            return Status::failure(QStringLiteral("outer"));
+        });
+        QCOMPARE(undone.error(), QStringLiteral("outer"));
+        QStringList kept;
+        const auto rows = db.get<FinancialData>(Query::all().orderedBy(QStringLiteral("id")));
+        for (const FinancialData& f : *rows)
+            kept << f.money;
+        QCOMPARE(kept, (QStringList{"outer", "kept", "outer", "kept"}));
+        QTRY_COMPARE(deliveries, (QList<int>{0, 2, 4}));
+
+        QCOMPARE(db.write(QStringLiteral("financial"), QStringLiteral("UPDATE financial SET money = ? WHERE id = ?"),
+                          {QStringLiteral("changed"), qint64(1)})
+                     .valueOr(-1),
+                 1);
+        QTRY_COMPARE(deliveries, (QList<int>{0, 2, 4, 4}));
+        QCOMPARE(db.get<FinancialData>(Query::filter(QStringLiteral("id = 1")))->first().money, QStringLiteral("changed"));
+    }
+
     void seedingTwiceAddsNothing()
     {
         const QString path = freshPath();

@@ -1,0 +1,68 @@
+#!/usr/bin/env bash
+# How often the program wakes up when left alone with running plays on its home screen, under a real
+# X server (Xvfb): the context switches of all its threads over a minute (each sleep that ends is
+# one), per second, in total and per thread.
+# Usage: bench/startup/wakeups.sh BUILD_DIR [SECONDS [RUNNING]] (a Release build; 60 seconds and 100
+# running plays unless given). The program measured is bench_home_screen: the assembled program
+# (context, connectivity check, navigation, home screen and its tiles) signed in to a stand-in hub
+# account, since velmo-core itself opens on the sign-in page until a real account signs in.
+set -euo pipefail
+build="$(cd "${1:?build folder}" && pwd)"
+seconds="${2:-60}"
+running="${3:-100}"
+home="$(mktemp -d /tmp/velmo-wakeups.XXXXXX)"
+pids=()
+cleanup() {
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  wait 2>/dev/null || true
+  rm -rf "$home"
+}
+trap cleanup EXIT
+mkdir -p "$home/config" "$home/cache" "$home/runtime"
+chmod 700 "$home/runtime"
+settle="${SETTLE_SECONDS:-15}"
+
+# Xvfb picks a free display and writes its number.
+Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$home/display" 2>/dev/null &
+pids+=($!)
+for _ in $(seq 100); do [ -s "$home/display" ] && break; sleep 0.1; done
+display=":$(head -n1 "$home/display")"
+
+# A private session bus: the program's keyring and notifications talk to it, as on a desktop.
+env HOME="$home" XDG_CONFIG_HOME="$home/config" XDG_CACHE_HOME="$home/cache" XDG_RUNTIME_DIR="$home/runtime" \
+  DISPLAY="$display" QT_QPA_PLATFORM=xcb \
+  dbus-run-session -- "$build/bench/play/bench_home_screen" "$((settle + seconds + 10))" "$running" \
+  >"$home/out.log" 2>&1 &
+session=$!
+pids+=("$session")
+app=""
+for _ in $(seq 100); do
+  app="$(pgrep -P "$session" -x bench_home_scre || true)"
+  [ -n "$app" ] && break
+  sleep 0.1
+done
+[ -n "$app" ] || { echo "the program did not start"; cat "$home/out.log"; exit 1; }
+# Let the start-up settle: the window, the home screen's tiles, the first connectivity check.
+sleep "$settle"
+
+# "TID NAME SWITCHES" for every thread of the program.
+switches() {
+  for task in /proc/"$app"/task/*; do
+    awk -v tid="${task##*/}" '/^Name:/ { name = $2 } /ctxt_switches/ { n += $2 } END { print tid, name, n }' \
+      "$task/status" 2>/dev/null || true
+  done
+}
+before="$(switches)"
+cpu_before="$(awk '{ print $14 + $15 }' /proc/"$app"/stat)"
+sleep "$seconds"
+after="$(switches)"
+cpu_after="$(awk '{ print $14 + $15 }' /proc/"$app"/stat)"
+kill -0 "$app" 2>/dev/null || { echo "the program ended during the measurement"; cat "$home/out.log"; exit 1; }
+
+awk -v seconds="$seconds" -v ticks="$(getconf CLK_TCK)" -v cpu="$((cpu_after - cpu_before))" '
+  NR == FNR { start[$1] = $3; next }
+  { delta = $3 - ($1 in start ? start[$1] : 0); total += delta; per[$2] += delta }
+  END {
+    for (name in per) printf "  %-20s %7.2f /s\n", name, per[name] / seconds
+    printf "wake-ups: %.2f /s over %d s (all threads); CPU %.2f %%\n", total / seconds, seconds, 100 * cpu / ticks / seconds
+  }' <(echo "$before") <(echo "$after")
