@@ -30,8 +30,8 @@ ReadWorker::~ReadWorker()
         for (Task& task : m_tasks)
             task.cancelled->store(true);
         m_tasks.clear();
-        if (std::atomic<bool>* current = m_current.load())
-            current->store(true);
+        if (m_running)
+            m_running->store(true);
     }
     m_wake.notify_one();
     m_thread.join();
@@ -80,10 +80,16 @@ void ReadWorker::run()
             task = std::move(m_tasks.front());
             m_tasks.pop_front();
             flag = task.cancelled.get();
+            m_running = task.cancelled;
             m_current.store(flag);
         }
-        if (task.cancelled->load()) {
+        const auto finished = [this] {
             m_current.store(nullptr);
+            std::lock_guard lock(m_mutex);
+            m_running.reset();
+        };
+        if (task.cancelled->load()) {
+            finished();
             continue;
         }
         if (!connection.isOpen() && !tried) {
@@ -99,7 +105,7 @@ void ReadWorker::run()
                 }, this);
         }
         std::function<void()> answer = task.job(connection, *flag);
-        m_current.store(nullptr);
+        finished();
         if (!answer || task.cancelled->load())
             continue;
         QMetaObject::invokeMethod(this, [context = task.context, cancelled = task.cancelled, answer = std::move(answer)] {

@@ -51,7 +51,9 @@ private:
     std::condition_variable m_wake;
     std::deque<Task> m_tasks;
     bool m_stopping = false;
-    // The job that runs now, for the connection's progress handler.
+    // The job that runs now: its flag, kept alive here for the destructor (under the mutex), and
+    // the same flag for the connection's progress handler on the worker thread.
+    CancelFlag m_running;
     std::atomic<std::atomic<bool>*> m_current {nullptr};
     std::thread m_thread;
 };
