@@ -50,6 +50,7 @@ int main(int argc, char* argv[])
 {
     // Started first: it runs alongside everything up to the first page.
     velmo::FontWarmUp fonts;
+    velmo::prepareDisplay();
     QApplication app(argc, argv);
     QCoreApplication::setOrganizationName(QString());
     QCoreApplication::setApplicationName(QStringLiteral("velmo-core"));

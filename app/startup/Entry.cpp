@@ -17,6 +17,12 @@
 #include <QtConcurrent>
 
 namespace velmo {
+
+void prepareDisplay()
+{
+    if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM"))
+        qputenv("QT_XCB_NO_MITSHM", "1");
+}
 namespace {
 
 constexpr int kIntegrityCheckDelayMs = 1000;

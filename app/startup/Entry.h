@@ -16,6 +16,13 @@ class FontWarmUp;
 // home screen, or the authentication screen when nobody is signed in).
 void showFirstPage(AppContext& ctx);
 
+// Settings of the display connection that must be made before the QApplication exists.
+// On X11, Qt shares its window pixels with the X server through shared memory, and before it draws
+// again over pixels it sent it waits for the server (a round trip each time). The countdowns redraw
+// the same few glyphs every second, so that wait woke the program and its X reader thread every
+// second; the few changed pixels cost less sent over the socket. A value the user set is kept.
+void prepareDisplay();
+
 std::unique_ptr<Assembly> runEntry(QMainWindow& window, Assembly::Options options = {}, FontWarmUp* fonts = nullptr);
 
 } // namespace velmo

@@ -15,6 +15,7 @@
 #include "shell/Navigator.h"
 #include "shell/PageRegistry.h"
 #include "startup/Assembly.h"
+#include "startup/Entry.h"
 #include "support/Fixtures.h"
 #include "support/SilentAlarm.h"
 
@@ -80,6 +81,7 @@ void addRunningPlays(LocalDatabase& db, const Clock& clock, int count)
 
 int main(int argc, char** argv)
 {
+    prepareDisplay();
     QApplication app(argc, argv);
     const int seconds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 60;
     // A second argument changes the number of tiles (0 gives the empty screen, for comparison).

@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # How often the program wakes up when left alone with running plays on its home screen, under a real
-# X server (Xvfb): the context switches of all its threads over a minute (each sleep that ends is
-# one), per second, in total and per thread.
+# X server (Xvfb): the voluntary context switches of all its threads over a minute (each sleep that
+# ends is one), per second, in total and per thread.
 # Usage: bench/startup/wakeups.sh BUILD_DIR [SECONDS [RUNNING]] (a Release build; 60 seconds and 100
-# running plays unless given). The program measured is bench_home_screen: the assembled program
+# running plays unless given). With FIRESTORE_EMULATOR_HOST set (tools/emulators.sh start-firestore)
+# the hub's cloud stream is open and idle, as in a lounge with a network; without it the stream
+# keeps failing to reach the real service from a machine that has none.
+# The program measured is bench_home_screen: the assembled program
 # (context, connectivity check, navigation, home screen and its tiles) signed in to a stand-in hub
 # account, since velmo-core itself opens on the sign-in page until a real account signs in.
 set -euo pipefail
@@ -45,11 +48,13 @@ done
 # Let the start-up settle: the window, the home screen's tiles, the first connectivity check.
 sleep "$settle"
 
-# "TID NAME SWITCHES" for every thread of the program.
+# "TID NAME WAKE-UPS PREEMPTIONS" for every thread of the program: a voluntary switch is a sleep
+# that ended (a wake-up); an involuntary one is the thread pushed off the processor while it ran,
+# which tells of load on the machine, not of the program waking.
 switches() {
   for task in /proc/"$app"/task/*; do
-    awk -v tid="${task##*/}" '/^Name:/ { name = $2 } /ctxt_switches/ { n += $2 } END { print tid, name, n }' \
-      "$task/status" 2>/dev/null || true
+    awk -v tid="${task##*/}" '/^Name:/ { name = $2 } /^voluntary_ctxt_switches/ { v = $2 }
+      /^nonvoluntary_ctxt_switches/ { n = $2 } END { print tid, name, v, n }' "$task/status" 2>/dev/null || true
   done
 }
 before="$(switches)"
@@ -60,9 +65,14 @@ cpu_after="$(awk '{ print $14 + $15 }' /proc/"$app"/stat)"
 kill -0 "$app" 2>/dev/null || { echo "the program ended during the measurement"; cat "$home/out.log"; exit 1; }
 
 awk -v seconds="$seconds" -v ticks="$(getconf CLK_TCK)" -v cpu="$((cpu_after - cpu_before))" '
-  NR == FNR { start[$1] = $3; next }
-  { delta = $3 - ($1 in start ? start[$1] : 0); total += delta; per[$2] += delta }
+  NR == FNR { wakes[$1] = $3; pushed[$1] = $4; next }
+  {
+    w = $3 - ($1 in wakes ? wakes[$1] : 0); p = $4 - ($1 in pushed ? pushed[$1] : 0)
+    total += w; preempted += p; per[$2] += w; perPushed[$2] += p
+  }
   END {
-    for (name in per) printf "  %-20s %7.2f /s\n", name, per[name] / seconds
-    printf "wake-ups: %.2f /s over %d s (all threads); CPU %.2f %%\n", total / seconds, seconds, 100 * cpu / ticks / seconds
+    printf "  %-20s %9s %12s\n", "thread", "wake-ups", "preemptions"
+    for (name in per) printf "  %-20s %7.2f/s %10.2f/s\n", name, per[name] / seconds, perPushed[name] / seconds
+    printf "wake-ups: %.2f /s over %d s (all threads); preemptions %.2f /s; CPU %.2f %%\n", total / seconds, seconds,
+      preempted / seconds, 100 * cpu / ticks / seconds
   }' <(echo "$before") <(echo "$after")

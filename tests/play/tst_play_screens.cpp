@@ -1004,7 +1004,8 @@ private slots:
     }
 
     // A tile paints its own texts: it grows with a title that wraps, keeps its buttons inside, tells
-    // assistive technology what it shows, and a tick of the countdown repaints the countdown alone.
+    // assistive technology what it shows, and a tick of the countdown repaints the countdown alone, or
+    // just its digits that changed.
     void tilePaintsItsContent()
     {
         ScreensFixture f;
@@ -1038,6 +1039,15 @@ private slots:
         QTest::qWait(50);
         QCOMPARE(painted.boundingRect() | shortTile->countdownArea(), shortTile->countdownArea());
         QVERIFY(shortTile->accessibleDescription().startsWith(QStringLiteral("00:59:59 remaining")));
+        // The next second changes the last digit only, and only that digit is drawn again.
+        painted = QRegion();
+        f.advance(1s);
+        QCOMPARE(shortTile->countdownText(), QStringLiteral("00:59:58"));
+        QTRY_VERIFY(!painted.isEmpty());
+        QTest::qWait(50);
+        const QRect digit = painted.boundingRect();
+        QCOMPARE(digit | shortTile->countdownArea(), shortTile->countdownArea());
+        QVERIFY2(digit.width() < shortTile->countdownArea().width() / 4, qPrintable(QString::number(digit.width())));
     }
 };
 

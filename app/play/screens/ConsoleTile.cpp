@@ -203,12 +203,34 @@ void ConsoleTile::refresh(DateTime end)
 
 void ConsoleTile::showTime()
 {
+    const QString shown = m_time.text();
     const QRect before = countdownArea();
     setStaticText(m_time, m_countdown->text(), m_timeFont);
-    m_remainingX = kMargins.left() + widthOf(m_time) + kSpacing;
-    // Only the countdown's row changes from one second to the next.
-    QWidget::update(before.united(countdownArea()));
+    const int remainingX = kMargins.left() + widthOf(m_time) + kSpacing;
+    if (remainingX == m_remainingX && !shown.isEmpty())
+        QWidget::update(changedTimeArea(shown));
+    else
+        QWidget::update(before.united(countdownArea()));
+    m_remainingX = remainingX;
     describe();
+}
+
+// From one second to the next only the countdown's last digits change, and its width stays (digits
+// are as wide as each other in the usual fonts): repainting just those keeps each tick's drawing,
+// and what it sends to the display, to a few glyphs per tile.
+QRect ConsoleTile::changedTimeArea(const QString& shown) const
+{
+    const QString now = m_time.text();
+    qsizetype same = 0;
+    while (same < now.size() && same < shown.size() && now[same] == shown[same])
+        ++same;
+    if (same == now.size() && same == shown.size())
+        return {};
+    // A glyph may reach a little beyond its advance (antialiasing, italics): two pixels each side.
+    constexpr int kGlyphSlack = 2;
+    const int left = kMargins.left() + qFloor(QFontMetricsF(m_timeFont).horizontalAdvance(now.left(same))) - kGlyphSlack;
+    const int right = kMargins.left() + widthOf(m_time) + kGlyphSlack;
+    return QRect(QPoint(std::max(left, 0), m_timeRowTop), QPoint(right, m_timeRowTop + m_timeRowHeight - 1));
 }
 
 void ConsoleTile::describe()

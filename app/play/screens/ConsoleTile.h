@@ -54,6 +54,7 @@ public:
     QString titleText() const { return m_title.text(); }
     // The area the countdown tick repaints, in tile coordinates.
     QRect countdownArea() const;
+    QRect changedTimeArea(const QString& shown) const;
 
     qreal photoOpacity() const { return m_photoOpacity; }
     void setPhotoOpacity(qreal opacity);
