@@ -104,7 +104,8 @@ void BM_ChargeTimeUp_PlayOperations(benchmark::State& state)
 }
 BENCHMARK(BM_ChargeTimeUp_PlayOperations)->Arg(0)->Arg(1)->ArgName("memory");
 
-// The same statements, prepared once, on the plain C API with the same journal settings.
+// The same statements, prepared once, on the plain C API with the same journal settings, and the
+// same rounds: each marks the record unpaid again, untimed.
 class RawCharger {
 public:
     explicit RawCharger(const QString& path)
@@ -115,15 +116,19 @@ public:
         m_console = prepare("SELECT id, name, added_date, status, console_type FROM console WHERE name = ? LIMIT 1");
         m_type = prepare("SELECT id, name, added_date, thirty_minute, noble, uprising, worrier, master_chief, predator, "
                          "multiplayer, microphone FROM console_type WHERE name = ? LIMIT 1");
-        m_record = prepare("SELECT time_cost FROM record WHERE id = ?");
-        m_cost = prepare("UPDATE record SET time_cost = ? WHERE id = ?");
+        // The record's state first, as any charge must read it: a record already charged, paused or
+        // ended is not charged again. Then its cost, with the purchase marked paid.
+        m_record = prepare("SELECT time_cost, time_paused, time_up, deleted, money_added, time_purchased_list "
+                           "FROM record WHERE id = ?");
+        m_cost = prepare("UPDATE record SET time_cost = ?, time_purchased_list = ?, money_added = 1 WHERE id = ?");
+        m_unpaid = prepare("UPDATE record SET time_purchased_list = ?, money_added = 0 WHERE id = ?");
         m_day = prepare("SELECT id, money FROM financial WHERE date = ? ORDER BY id LIMIT 1");
         m_insertDay = prepare("INSERT INTO financial (money, date) VALUES (?, ?)");
         m_updateDay = prepare("UPDATE financial SET money = ? WHERE id = ?");
     }
     ~RawCharger()
     {
-        for (sqlite3_stmt* s : {m_console, m_type, m_record, m_cost, m_day, m_insertDay, m_updateDay})
+        for (sqlite3_stmt* s : {m_console, m_type, m_record, m_cost, m_unpaid, m_day, m_insertDay, m_updateDay})
             sqlite3_finalize(s);
         sqlite3_close(m_db);
     }
@@ -131,6 +136,17 @@ public:
     bool charge(qint64 recordId, const char* console, bool multiplayer, int hours, int minutes)
     {
         sqlite3_exec(m_db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+        sqlite3_bind_int64(m_record, 1, recordId);
+        double cost = 0;
+        bool chargeable = false;
+        if (sqlite3_step(m_record) == SQLITE_ROW) {
+            cost = sqlite3_column_double(m_record, 0);
+            chargeable = sqlite3_column_int(m_record, 1) == 0 && sqlite3_column_int(m_record, 2) == 0
+                && sqlite3_column_int(m_record, 3) == 0 && sqlite3_column_int(m_record, 4) == 0;
+        }
+        sqlite3_reset(m_record);
+        if (!chargeable)
+            return sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
         std::string type;
         sqlite3_bind_text(m_console, 1, console, -1, SQLITE_STATIC);
         if (sqlite3_step(m_console) == SQLITE_ROW)
@@ -152,13 +168,9 @@ public:
             }
         }
         sqlite3_reset(m_type);
-        sqlite3_bind_int64(m_record, 1, recordId);
-        double cost = 0;
-        if (sqlite3_step(m_record) == SQLITE_ROW)
-            cost = sqlite3_column_double(m_record, 0);
-        sqlite3_reset(m_record);
         sqlite3_bind_double(m_cost, 1, cost + price);
-        sqlite3_bind_int64(m_cost, 2, recordId);
+        sqlite3_bind_text(m_cost, 2, "", 0, SQLITE_STATIC);
+        sqlite3_bind_int64(m_cost, 3, recordId);
         sqlite3_step(m_cost);
         sqlite3_reset(m_cost);
 
@@ -192,6 +204,15 @@ public:
         return sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
     }
 
+    // Marks the record unpaid again, as the other benchmark does between its rounds.
+    void markUnpaid(qint64 recordId)
+    {
+        sqlite3_bind_text(m_unpaid, 1, "", 0, SQLITE_STATIC);
+        sqlite3_bind_int64(m_unpaid, 2, recordId);
+        sqlite3_step(m_unpaid);
+        sqlite3_reset(m_unpaid);
+    }
+
 private:
     sqlite3_stmt* prepare(const char* sql)
     {
@@ -205,6 +226,7 @@ private:
     sqlite3_stmt* m_type = nullptr;
     sqlite3_stmt* m_record = nullptr;
     sqlite3_stmt* m_cost = nullptr;
+    sqlite3_stmt* m_unpaid = nullptr;
     sqlite3_stmt* m_day = nullptr;
     sqlite3_stmt* m_insertDay = nullptr;
     sqlite3_stmt* m_updateDay = nullptr;
@@ -214,8 +236,12 @@ void BM_ChargeTimeUp_RawSqlite(benchmark::State& state)
 {
     ChargeSetup setup(int(state.range(0)));
     RawCharger raw(setup.dbPath);
-    for (auto _ : state)
+    for (auto _ : state) {
+        state.PauseTiming();
+        raw.markUnpaid(setup.recordId);
+        state.ResumeTiming();
         benchmark::DoNotOptimize(raw.charge(setup.recordId, "PS5 A", true, 1, 0));
+    }
 }
 BENCHMARK(BM_ChargeTimeUp_RawSqlite)->Arg(0)->Arg(1)->ArgName("memory");
 
