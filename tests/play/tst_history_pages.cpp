@@ -8,6 +8,7 @@
 #include "play/screens/RecordsPage.h"
 #include "play/screens/RecordsTableModel.h"
 #include "play/screens/SalesPage.h"
+#include "support/Fixtures.h"
 #include "support/TestContext.h"
 #include "widgets/LiveTableView.h"
 
@@ -141,13 +142,8 @@ private slots:
         view.descending = descending;
         view.search = search;
         RecordsFeed feed(db, t.ctx().reader(), view);
-        QTRY_VERIFY(feed.hasAnswer());
-        int pages = 1;
-        while (feed.canFetchMore()) {
-            feed.fetchMore();
-            QTRY_VERIFY(!feed.reading());
-            ++pages;
-        }
+        const int pages = test::readEveryPage(feed);
+        QVERIFY(pages > 0);
         QList<qint64> got;
         for (const RecordLine& line : feed.lines())
             got.append(line.id);
@@ -177,7 +173,7 @@ private slots:
                     after.startValue = qint64(1'700'000'000);
                     after.id = 10;
                     for (const RecordLine* from : std::initializer_list<const RecordLine*> {nullptr, &after}) {
-                        const RecordsPageQuery q = recordsPageQuery(view, from, 201);
+                        const PageQuery q = recordsPageQuery(view, from, 201);
                         const auto plan = connection->query(QStringLiteral("EXPLAIN QUERY PLAN ") + q.sql, q.args);
                         QVERIFY2(plan, qPrintable(plan.ok() ? QString() : plan.error()));
                         QString text;
@@ -309,6 +305,15 @@ private slots:
         cost.timeCost = 25.0;
         QVERIFY(db.update(cost, QStringLiteral("user = ?"), {QStringLiteral("Customer 99")}).ok());
         QTRY_COMPARE(cell(table, 0, RecordsTableModel::Cost), QStringLiteral("GH₵ 25.0"));
+    }
+
+    // A list with nothing to show says so at its first answer rather than staying busy.
+    void emptyListsSaySo()
+    {
+        test::TestContext t;
+        RecordsPage page(t.ctx());
+        page.show();
+        QTRY_VERIFY(page.findChild<QLabel*>(QStringLiteral("emptyLabel"))->isVisible());
     }
 
     // Columns fitted at the first result widen when a later row's text no longer fits.
