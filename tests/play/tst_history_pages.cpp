@@ -3,6 +3,7 @@
 #include "db/LocalDatabase.h"
 #include "db/Records.h"
 #include "db/ReadWorker.h"
+#include "play/PausedFeed.h"
 #include "play/RecordsFeed.h"
 #include "play/RecordsQuery.h"
 #include "play/screens/RecordsPage.h"
@@ -15,6 +16,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QTableView>
 #include <QtTest>
 
@@ -187,6 +189,90 @@ private slots:
                 }
             }
         }
+    }
+
+    // The paused plays list reaches every paused play that matches its search, once, the latest
+    // end first and the newest record first among equal ends, page after page.
+    void pausedFeedReachesEveryMatchInOrder_data()
+    {
+        QTest::addColumn<QString>("search");
+        QTest::addColumn<bool>("paged"); // more matches than one page holds: read in several
+        QTest::newRow("empty search") << "" << true;
+        QTest::newRow("some customers") << " er [1-4] " << true;
+        QTest::newRow("one customer, any case") << "CUSTOMER 6$" << false;
+    }
+    void pausedFeedReachesEveryMatchInOrder()
+    {
+        QFETCH(QString, search);
+        QFETCH(bool, paged);
+        test::TestContext t;
+        LocalDatabase& db = t.ctx().db();
+        const DateTime base = test::at(2026, 12, 1, 10, 0, 0);
+        struct Row {
+            qint64 id;
+            qint64 end;
+        };
+        QList<Row> paused;
+        const QRegularExpression pattern(search.trimmed(), QRegularExpression::CaseInsensitiveOption);
+        QVERIFY(db.transaction([&] {
+            for (int i = 0; i < 700; ++i) {
+                const QString user = QStringLiteral("Customer %1").arg(i % 7);
+                const DateTime start = base + std::chrono::minutes(i % 30); // many equal ends
+                const bool isPaused = i % 3 != 0;
+                const qint64 id = addRecord(db, user, start, i % 11 == 0, isPaused);
+                if (isPaused && pattern.match(user).hasMatch())
+                    paused.append({id, (start + std::chrono::minutes(80)).secondsSinceEpoch()});
+            }
+            return Status();
+        }));
+        std::sort(paused.begin(), paused.end(),
+                  [](const Row& a, const Row& b) { return std::tie(a.end, a.id) > std::tie(b.end, b.id); });
+        QList<qint64> expected;
+        for (const Row& r : paused)
+            expected.append(r.id);
+
+        PausedFeed feed(db, t.ctx().reader());
+        feed.setSearch(search);
+        const int pages = test::readEveryPage(feed);
+        QVERIFY(pages > 0);
+        QList<qint64> got;
+        for (const PausedLine& line : feed.lines())
+            got.append(line.id);
+        QCOMPARE(got, expected);
+        QCOMPARE(pages > 1, paged);
+    }
+
+    // The paused plays' list reads its own partial index in its order,
+    // never the whole table, never a sort.
+    void pausedListReadsItsIndex_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QList<sql::Value>>("args");
+        QTest::addColumn<QString>("index");
+        PausedLine after;
+        after.id = 10;
+        after.endValue = qint64(1'700'000'000);
+        for (const char* search : {"", "Customer 1"}) {
+            for (const PausedLine* from : std::initializer_list<const PausedLine*> {nullptr, &after}) {
+                const PageQuery q = pausedPageQuery(QString::fromLatin1(search), from, 201);
+                QTest::addRow("paused, \"%s\", %s", search, from ? "later page" : "first page")
+                    << q.sql << q.args << "record_paused_by_end";
+            }
+        }
+    }
+    void pausedListReadsItsIndex()
+    {
+        QFETCH(QString, sql);
+        QFETCH(QList<sql::Value>, args);
+        QFETCH(QString, index);
+        test::TestContext t;
+        const auto plan = t.ctx().db().connection()->query(QStringLiteral("EXPLAIN QUERY PLAN ") + sql, args);
+        QVERIFY2(plan, qPrintable(plan.ok() ? QString() : plan.error()));
+        QString text;
+        for (const sql::Row& row : *plan)
+            text += sql::valueText(row.last()) + QLatin1Char('\n');
+        QVERIFY2(text.contains(QStringLiteral("USING INDEX ") + index), qPrintable(text));
+        QVERIFY2(!text.contains(QStringLiteral("TEMP B-TREE")), qPrintable(text));
     }
 
     // A write redraws only the rows it changed; a newer view's answer replaces an older one that
