@@ -1,3 +1,5 @@
+#include "admin/DeletedRecordsDialog.h"
+#include "admin/DeletedRecordsFeed.h"
 #include "core/DateFormats.h"
 #include "core/TimeOfDay.h"
 #include "db/LocalDatabase.h"
@@ -11,6 +13,7 @@
 #include "play/screens/SalesPage.h"
 #include "support/Fixtures.h"
 #include "support/TestContext.h"
+#include "widgets/ListFrame.h"
 #include "widgets/LiveTableView.h"
 
 #include <QHeaderView>
@@ -242,9 +245,9 @@ private slots:
         QCOMPARE(pages > 1, paged);
     }
 
-    // The paused plays' list reads its own partial index in its order,
+    // The paused plays' and the deleted records' lists read their own partial index in its order,
     // never the whole table, never a sort.
-    void pausedListReadsItsIndex_data()
+    void pausedAndDeletedListsReadTheirIndex_data()
     {
         QTest::addColumn<QString>("sql");
         QTest::addColumn<QList<sql::Value>>("args");
@@ -259,8 +262,10 @@ private slots:
                     << q.sql << q.args << "record_paused_by_end";
             }
         }
+        const PageQuery deleted = deletedRecordsQuery(DeletedRecordsFeed::kLimit);
+        QTest::newRow("deleted") << deleted.sql << deleted.args << "record_deleted_by_start";
     }
-    void pausedListReadsItsIndex()
+    void pausedAndDeletedListsReadTheirIndex()
     {
         QFETCH(QString, sql);
         QFETCH(QList<sql::Value>, args);
@@ -400,6 +405,9 @@ private slots:
         RecordsPage page(t.ctx());
         page.show();
         QTRY_VERIFY(page.findChild<QLabel*>(QStringLiteral("emptyLabel"))->isVisible());
+        std::unique_ptr<DeletedRecordsDialog> deleted(new DeletedRecordsDialog(t.ctx(), nullptr));
+        deleted->show();
+        QTRY_VERIFY(deleted->findChild<QLabel*>(QStringLiteral("emptyText"))->isVisible());
     }
 
     // Columns fitted at the first result widen when a later row's text no longer fits.
