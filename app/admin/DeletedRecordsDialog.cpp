@@ -1,8 +1,6 @@
 #include "DeletedRecordsDialog.h"
 
 #include "context/AppContext.h"
-#include "core/DateFormats.h"
-#include "db/LocalDatabase.h"
 #include "widgets/ListFrame.h"
 
 #include <QLabel>
@@ -29,33 +27,26 @@ DeletedRecordsDialog::DeletedRecordsDialog(AppContext& ctx, QWidget* parent) : Q
                             QStringLiteral("Created\nDate"), QStringLiteral("Deleted\nDate"), QStringLiteral("Timer")},
                            QStringLiteral("No Record Added"), this);
     column->addWidget(m_list, 1);
-    Query query = Query::filter(QStringLiteral("deleted = 1"))
-                      .orderedBy(QStringLiteral("start_time"), true)
-                      .limitedTo(kLimit);
-    ctx.db().watch<RecordData>(query, this, [this](const Result<QList<RecordData>>& rows) {
-        showRows(rows ? *rows : QList<RecordData>());
-    });
+    m_feed = new DeletedRecordsFeed(ctx.db(), ctx.reader(), this);
+    m_list->follow(m_feed, [this](int row) { fillRow(row); });
 }
 
-void DeletedRecordsDialog::showRows(const QList<RecordData>& rows)
+void DeletedRecordsDialog::fillRow(int r)
 {
-    m_list->startRows(int(rows.size()));
-    for (int r = 0; r < rows.size(); ++r) {
-        const RecordData& record = rows.at(r);
-        m_list->setText(r, 0, QString::number(r + 1));
-        m_list->setText(r, 1, record.user);
-        m_list->setText(r, 2, record.uid.isEmpty() ? QString() : QStringLiteral("●"));
-        if (!record.uid.isEmpty()) {
-            m_list->table()->item(r, 2)->setForeground(QColor(0x4C, 0xAF, 0x50));
-            m_list->table()->item(r, 2)->setToolTip(QStringLiteral("Online User"));
-        }
-        m_list->setText(r, 3, record.console);
-        m_list->setText(r, 4, formatDate(record.timePurchased, DateFormat::Clock24));
-        m_list->setText(r, 5, formatDate(record.startTime, DateFormat::YearMonthDayShort));
-        m_list->setText(r, 6, formatDate(record.startTime, DateFormat::HourMinuteZone));
-        m_list->setText(r, 7, formatDate(record.endTime, DateFormat::HourMinuteZone));
-        m_list->setText(r, 8, record.timer);
+    const DeletedLine& record = m_feed->lines().at(r);
+    m_list->setText(r, 0, QString::number(r + 1));
+    m_list->setText(r, 1, record.user);
+    m_list->setText(r, 2, record.online ? QStringLiteral("●") : QString());
+    if (record.online) {
+        m_list->table()->item(r, 2)->setForeground(QColor(0x4C, 0xAF, 0x50));
+        m_list->table()->item(r, 2)->setToolTip(QStringLiteral("Online User"));
     }
+    m_list->setText(r, 3, record.console);
+    m_list->setText(r, 4, record.timeSet);
+    m_list->setText(r, 5, record.date);
+    m_list->setText(r, 6, record.created);
+    m_list->setText(r, 7, record.deleted);
+    m_list->setText(r, 8, record.timer);
 }
 
 } // namespace velmo

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "db/Records.h"
+#include "DeletedRecordsFeed.h"
 
 #include <QDialog>
 
@@ -9,20 +9,22 @@ namespace velmo {
 class AppContext;
 class ListFrame;
 
-// The 25 deleted play records that started last, newest first, live. Nothing can be done to them.
+// The 25 deleted play records that started last, newest first, live (read off the UI thread).
+// Nothing can be done to them.
 class DeletedRecordsDialog final : public QDialog {
     Q_OBJECT
 public:
-    static constexpr int kLimit = 25;
+    static constexpr int kLimit = DeletedRecordsFeed::kLimit;
 
     DeletedRecordsDialog(AppContext& ctx, QWidget* parent);
 
     ListFrame* list() const { return m_list; }
 
 private:
-    void showRows(const QList<RecordData>& rows);
+    void fillRow(int row);
 
     ListFrame* m_list;
+    DeletedRecordsFeed* m_feed;
 };
 
 } // namespace velmo

@@ -1,9 +1,8 @@
 #include "CustomerList.h"
 
 #include "CustomerDialogs.h"
+#include "CustomerFeed.h"
 #include "context/AppContext.h"
-#include "core/DateFormats.h"
-#include "db/LocalDatabase.h"
 #include "widgets/ListFrame.h"
 #include "widgets/SearchField.h"
 
@@ -33,6 +32,10 @@ CustomerList::CustomerList(AppContext& ctx, bool online, QWidget* parent) : QWid
     m_list = new ListFrame(headings, QStringLiteral("No Record Added"), this);
     m_list->table()->horizontalHeader()->setSortIndicatorShown(true);
     column->addWidget(m_list, 1);
+    m_feed = new CustomerFeed(ctx.db(), ctx.reader(), online, this);
+    // An invalid regular expression lists no rows until it is valid; a fault of the database is
+    // told in the message bar and the rows shown stay.
+    m_list->follow(m_feed, [this](int row) { fillRow(row); });
 
     connect(m_search, &SearchField::searchChanged, this, &CustomerList::requery);
     connect(m_list->table()->horizontalHeader(), &QHeaderView::sectionClicked, this, &CustomerList::sortBy);
@@ -43,8 +46,7 @@ CustomerList::CustomerList(AppContext& ctx, bool online, QWidget* parent) : QWid
                 (new BalanceDialog(m_ctx, name->data(Qt::UserRole).toLongLong(), this))->open();
         });
     }
-    markSortColumn();
-    requery();
+    markSortColumn(); // the feed's first read comes with the next turn of the event loop
 }
 
 int CustomerList::owningColumn() const { return m_online ? 4 : 3; }
@@ -68,47 +70,25 @@ void CustomerList::markSortColumn()
                                                           m_descending ? Qt::DescendingOrder : Qt::AscendingOrder);
 }
 
-void CustomerList::requery()
-{
-    delete m_query;
-    // An invalid regular expression fails the query; the list then shows no rows until it is valid.
-    const Query query = CustomerOperations::listQuery(m_search->text(), m_sort, m_descending);
-    if (m_online)
-        m_query = m_ctx.db().watch<OnlineUserData>(query, this, [this](const Result<QList<OnlineUserData>>& rows) {
-            showOnline(rows ? *rows : QList<OnlineUserData>());
-        });
-    else
-        m_query = m_ctx.db().watch<UserData>(
-            query, this, [this](const Result<QList<UserData>>& rows) { showLocal(rows ? *rows : QList<UserData>()); });
-}
+void CustomerList::requery() { m_feed->setView({m_search->text(), m_sort, m_descending}); }
 
-void CustomerList::showLocal(const QList<UserData>& rows)
+void CustomerList::fillRow(int r)
 {
-    m_list->startRows(int(rows.size()));
-    for (int r = 0; r < rows.size(); ++r) {
-        const UserData& user = rows.at(r);
-        m_list->setText(r, 0, QString::number(r + 1));
-        m_list->setText(r, 1, user.name);
-        m_list->table()->item(r, 1)->setData(Qt::UserRole, user.id);
-        m_list->setText(r, 2, formatDate(user.addedDate, DateFormat::YearMonthDayLong));
-        m_list->setText(r, 3, owingText(user.owning));
-        m_list->setActions(
-            r, 4, [this, id = user.id, name = user.name] { (new ChangeCustomerDialog(m_ctx, id, name, this))->open(); },
-            [this, id = user.id, name = user.name] { (new DeleteCustomerDialog(m_ctx, id, name, this))->open(); });
-    }
-}
-
-void CustomerList::showOnline(const QList<OnlineUserData>& rows)
-{
-    m_list->startRows(int(rows.size()));
-    for (int r = 0; r < rows.size(); ++r) {
-        const OnlineUserData& user = rows.at(r);
-        m_list->setText(r, 0, QString::number(r + 1));
-        m_list->setText(r, 1, user.name);
+    const CustomerLine& user = m_feed->lines().at(r);
+    m_list->setText(r, 0, QString::number(r + 1));
+    m_list->setText(r, 1, user.name);
+    if (m_online) {
         m_list->setText(r, 2, user.email);
-        m_list->setText(r, 3, formatDate(user.addedDate, DateFormat::YearMonthDayLong));
+        m_list->setText(r, 3, user.added);
         m_list->setText(r, 4, owingText(user.owning));
+        return;
     }
+    m_list->table()->item(r, 1)->setData(Qt::UserRole, user.id);
+    m_list->setText(r, 2, user.added);
+    m_list->setText(r, 3, owingText(user.owning));
+    m_list->setActions(
+        r, 4, [this, id = user.id, name = user.name] { (new ChangeCustomerDialog(m_ctx, id, name, this))->open(); },
+        [this, id = user.id, name = user.name] { (new DeleteCustomerDialog(m_ctx, id, name, this))->open(); });
 }
 
 } // namespace velmo

@@ -1,21 +1,20 @@
 #pragma once
 
 #include "CustomerOperations.h"
-#include "db/Records.h"
 
-#include <QPointer>
 #include <QWidget>
 
 
 namespace velmo {
 
 class AppContext;
+class CustomerFeed;
 class ListFrame;
-class LiveQuery;
 class SearchField;
 
 // One of the two customer lists: the local customers (with their dialogs) or the online customers
-// (read only). Searchable by a regular expression and sortable by name or by balance.
+// (read only). Searchable by a regular expression and sortable by name or by balance. The rows are
+// read off the UI thread, a page at a time as the table scrolls.
 class CustomerList final : public QWidget {
     Q_OBJECT
 public:
@@ -29,8 +28,7 @@ public:
 
 private:
     void requery();
-    void showLocal(const QList<UserData>& rows);
-    void showOnline(const QList<OnlineUserData>& rows);
+    void fillRow(int row);
     void markSortColumn();
     int nameColumn() const { return 1; }
     int owningColumn() const;
@@ -39,7 +37,7 @@ private:
     bool m_online;
     SearchField* m_search;
     ListFrame* m_list;
-    QPointer<LiveQuery> m_query;
+    CustomerFeed* m_feed;
     CustomerSort m_sort = CustomerSort::Name;
     bool m_descending = false;
 };

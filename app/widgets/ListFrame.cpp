@@ -1,5 +1,8 @@
 #include "ListFrame.h"
 
+#include "PageOnScroll.h"
+#include "db/ListFeed.h"
+
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -70,6 +73,31 @@ void ListFrame::startRows(int rows)
 }
 
 bool ListFrame::isLoading() const { return currentWidget() == m_loading; }
+
+void ListFrame::follow(ListFeed* feed, std::function<void(int row)> fillRow)
+{
+    const auto fillAll = [this, feed, fillRow] {
+        startRows(feed->rowCount());
+        for (int row = 0; row < feed->rowCount(); ++row)
+            fillRow(row);
+    };
+    connect(feed, &ListFeed::replaced, this, fillAll);
+    connect(feed, &ListFeed::appended, this, [this, fillRow](int first, int count) {
+        m_table->setRowCount(first + count);
+        for (int row = first; row < first + count; ++row)
+            fillRow(row);
+    });
+    connect(feed, &ListFeed::rowsChanged, this, [fillRow](const QList<int>& rows) {
+        for (int row : rows)
+            fillRow(row);
+    });
+    // A first answer that changed nothing (no rows, or a failure) still ends the busy indicator.
+    connect(feed, &ListFeed::answered, this, [this, fillAll] {
+        if (isLoading())
+            fillAll();
+    });
+    pageOnScroll(m_table, feed);
+}
 
 void ListFrame::setText(int row, int column, const QString& text)
 {

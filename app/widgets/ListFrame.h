@@ -9,6 +9,8 @@ class QTableWidget;
 
 namespace velmo {
 
+class ListFeed;
+
 // A live list's three faces: a busy indicator until the first result, a table, and a line of text
 // when there is nothing to show.
 class ListFrame : public QStackedWidget {
@@ -22,6 +24,10 @@ public:
     // Clears the table for `rows` rows and shows it, or the empty text when there is none.
     void startRows(int rows);
     bool isLoading() const;
+    // Shows the rows of `feed` from now on, each written by `fillRow` (which may set every cell
+    // of its row anew): all of them for a new list, the new ones for a further page, the changed
+    // ones after a write. The next page is read as the table nears the end of what was read.
+    void follow(ListFeed* feed, std::function<void(int row)> fillRow);
 
     // A read-only cell.
     void setText(int row, int column, const QString& text);

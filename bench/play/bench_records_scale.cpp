@@ -96,7 +96,7 @@ double plainFirstPage(const QString& path, const RecordsView& view)
     sqlite3* db = nullptr;
     sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
     registerRegexp(db);
-    const RecordsPageQuery q = recordsPageQuery(view, nullptr, RecordsFeed::kPageRows + 1);
+    const PageQuery q = recordsPageQuery(view, nullptr, RecordsFeed::kPageRows + 1);
     sqlite3_stmt* st = nullptr;
     const QByteArray sql = q.sql.toUtf8();
     sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr);

@@ -154,6 +154,14 @@ void TestAdminGui::deletedRecordsShowTheLatest25()
     QCOMPARE(cellText(table, 0, 7), formatDate(DateTime::fromSeconds(1'800'000'000 + 29 * 60 + 30), DateFormat::HourMinuteZone));
     QCOMPARE(cellText(table, 0, 8), QStringLiteral("Desk 1"));
     QCOMPARE(cellText(table, 24, 1), QStringLiteral("Player 4")); // 7 is not deleted
+
+    // The list follows the database: a record deleted now with the latest start comes first.
+    QVERIFY(t.ctx().db().write(QStringLiteral("record"), QStringLiteral("UPDATE record SET deleted = 1, start_time = ? WHERE user = ?"),
+                               {qint64(1'800'000'000 + 3600), QStringLiteral("Player 7")}));
+    QTRY_COMPARE(cellText(table, 0, 1), QStringLiteral("Player 7"));
+    QCOMPARE(table->rowCount(), DeletedRecordsDialog::kLimit);
+    QCOMPARE(cellText(table, 1, 1), QStringLiteral("Player 29"));
+    QCOMPARE(cellText(table, 24, 1), QStringLiteral("Player 5"));
 }
 
 void TestAdminGui::freeConsoleAndBackupRows()

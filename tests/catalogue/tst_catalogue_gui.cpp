@@ -17,6 +17,7 @@
 #include "catalogue/CustomerList.h"
 #include "catalogue/CustomerOperations.h"
 #include "catalogue/CustomersPage.h"
+#include "db/ListFeed.h"
 #include "db/LocalDatabase.h"
 #include "prefs/Credentials.h"
 #include "prefs/PasswordEncoding.h"
@@ -24,6 +25,7 @@
 #include "shell/Navigator.h"
 #include "shell/Routes.h"
 #include "support/AppHarness.h"
+#include "support/Fixtures.h"
 #include "support/GuiHelpers.h"
 #include "support/TestContext.h"
 #include "widgets/ListFrame.h"
@@ -86,6 +88,8 @@ private slots:
     void attendantListAddsSwitchesAndDeletes();
     void consolesPageAddsSearchesAndRetypes();
     void customersPageKeepsBalancesSortsAndSwitchesTabs();
+    void customerListKeepsItsRowsWhenReadingFails();
+    void customerListReadsOnAsItScrolls();
     void pagesOpenFromTheSidePanel();
     void namesShowAsWrittenNotAsMarkup();
 };
@@ -439,6 +443,60 @@ void TestCatalogueGui::customersPageKeepsBalancesSortsAndSwitchesTabs()
     t.restart();
     CustomersPage again(t.ctx());
     QVERIFY(!again.showsLocal());
+}
+
+// A read of the list that fails for a fault of the database says so in the message bar and keeps
+// the rows shown; once the fault is mended the list follows the database again.
+void TestCatalogueGui::customerListKeepsItsRowsWhenReadingFails()
+{
+    TestContext t;
+    LocalDatabase& db = t.ctx().db();
+    CustomerOperations customers(db, t.ctx().clock());
+    QVERIFY(customers.add(QStringLiteral("Player One")).ok());
+    CustomersPage page(t.ctx());
+    page.resize(1280, 800);
+    page.show();
+    QTableWidget* table = page.localList()->list()->table();
+    QTRY_COMPARE(table->rowCount(), 2);
+
+    QSignalSpy told(&db, &LocalDatabase::queryFailed);
+    QVERIFY(db.connection()->run(QStringLiteral("ALTER TABLE user RENAME COLUMN owning TO owed")));
+    QVERIFY(db.write(QStringLiteral("user"), QStringLiteral("UPDATE user SET play_time = 1")));
+    QTRY_VERIFY(!told.isEmpty());
+    QVERIFY(told.first().first().toString().contains(QStringLiteral("owning")));
+    QCOMPARE(table->rowCount(), 2);
+    QCOMPARE(cellText(table, 1, 1), QStringLiteral("Player One"));
+    QVERIFY(table->isVisible());
+
+    QVERIFY(db.connection()->run(QStringLiteral("ALTER TABLE user RENAME COLUMN owed TO owning")));
+    QVERIFY(customers.add(QStringLiteral("Player Two")).ok());
+    QTRY_COMPARE(table->rowCount(), 3);
+    QCOMPARE(cellText(table, 2, 1), QStringLiteral("Player Two"));
+}
+
+// Years of customers are listed a page at a time: scrolling down reads the next pages, numbered on.
+void TestCatalogueGui::customerListReadsOnAsItScrolls()
+{
+    TestContext t;
+    LocalDatabase& db = t.ctx().db();
+    QVERIFY(db.transaction([&]() -> Status {
+        for (int i = 0; i < 450; ++i)
+            if (const auto added = addCustomer(db, QStringLiteral("Player %1").arg(i, 3, 10, QLatin1Char('0')), t.clock().now()); !added)
+                return Status::failure(added.error());
+        return Status();
+    }));
+    CustomersPage page(t.ctx());
+    page.resize(1280, 800);
+    page.show();
+    QTableWidget* table = page.localList()->list()->table();
+    QTRY_COMPARE(table->rowCount(), ListFeed::kPageRows);
+    for (int shown : {400, 451}) {
+        table->scrollToBottom();
+        QTRY_COMPARE(table->rowCount(), shown);
+    }
+    QCOMPARE(cellText(table, 450, 0), QStringLiteral("451"));
+    QCOMPARE(cellText(table, 450, 1), QStringLiteral("Player 449")); // after Guest
+    QVERIFY(find<QToolButton>(table, QStringLiteral("deleteButton_450")));
 }
 
 void TestCatalogueGui::pagesOpenFromTheSidePanel()

@@ -6,14 +6,17 @@
 #include "catalogue/AttendantOperations.h"
 #include "catalogue/ConsoleOperations.h"
 #include "catalogue/ConsoleTypeOperations.h"
+#include "catalogue/CustomerFeed.h"
 #include "catalogue/CustomerOperations.h"
 #include "catalogue/PriceTable.h"
 #include "core/AccountProvider.h"
 #include "db/LocalDatabase.h"
+#include "db/Records.h"
 #include "prefs/Credentials.h"
 #include "prefs/EncryptedStore.h"
 #include "prefs/PasswordEncoding.h"
 #include "prefs/Preferences.h"
+#include "support/Fixtures.h"
 #include "support/TestContext.h"
 
 #include <QtTest>
@@ -88,6 +91,8 @@ private slots:
     void customerBalanceStaysWithinATrillion();
     void customerGuardsAndEmptyAmount();
     void customerOwningSortsAsText();
+    void customerFeedsPageThroughTheListsOrder_data();
+    void customerFeedsPageThroughTheListsOrder();
     void searchIsACaseInsensitiveRegularExpression_data();
     void searchIsACaseInsensitiveRegularExpression();
 };
@@ -711,6 +716,81 @@ void TestCatalogueOperations::customerOwningSortsAsText()
              (QStringList{QStringLiteral("Guest"), QStringLiteral("Hundred"), QStringLiteral("Twenty")}));
     QCOMPARE(names<UserData>(c.db(), CustomerOperations::listQuery({}, CustomerSort::Owning, true)),
              (QStringList{QStringLiteral("Twenty"), QStringLiteral("Hundred"), QStringLiteral("Guest")}));
+}
+
+// The customer lists, read a page at a time off the UI thread, reach every row the list's query
+// selects, in its order, including the order of rows that tie (many owe the same), for both
+// tables, both sort keys and both directions.
+void TestCatalogueOperations::customerFeedsPageThroughTheListsOrder_data()
+{
+    QTest::addColumn<bool>("online");
+    QTest::addColumn<CustomerSort>("sort");
+    QTest::addColumn<bool>("descending");
+    QTest::addColumn<QString>("search");
+    for (bool online : {false, true})
+        for (CustomerSort sort : {CustomerSort::Name, CustomerSort::Owning})
+            for (bool descending : {false, true})
+                for (const char* search : {"", " er [1-3] "})
+                    QTest::addRow("%s by %s %s \"%s\"", online ? "online" : "local", sort == CustomerSort::Name ? "name" : "owning",
+                                  descending ? "down" : "up", search)
+                        << online << sort << descending << QString::fromLatin1(search);
+}
+
+void TestCatalogueOperations::customerFeedsPageThroughTheListsOrder()
+{
+    QFETCH(bool, online);
+    QFETCH(CustomerSort, sort);
+    QFETCH(bool, descending);
+    QFETCH(QString, search);
+    test::TestContext t;
+    LocalDatabase& db = t.ctx().db();
+    const QStringList owing = {QStringLiteral("00.00"), QStringLiteral("-20.0"), QStringLiteral("100.0"), QStringLiteral("5.0")};
+    QVERIFY(db.transaction([&]() -> Status {
+        for (int i = 0; i < 700; ++i) {
+            const QString name = QStringLiteral("Customer %1").arg(i % 9);
+            Result<qint64> added = Result<qint64>::failure(QString());
+            if (online) {
+                OnlineUserCompanion u;
+                u.uid = QStringLiteral("uid-%1").arg(i);
+                u.name = name;
+                u.email = QStringLiteral("p%1@example.com").arg(i);
+                u.photoUrl = QString();
+                u.addedDate = t.clock().now();
+                u.playTime = 0;
+                u.point = 0;
+                u.owning = owing.at(i % 4);
+                added = db.insert(u);
+            } else {
+                UserCompanion u;
+                u.name = name;
+                u.addedDate = t.clock().now();
+                u.playTime = 0;
+                u.owning = owing.at(i % 4);
+                added = db.insert(u);
+            }
+            if (!added)
+                return Status::failure(added.error());
+        }
+        return Status();
+    }));
+    // What the list's query selects, each row told by its id (local) or its e-mail (online).
+    const Query listed = CustomerOperations::listQuery(search, sort, descending);
+    QStringList expected;
+    if (online)
+        for (const OnlineUserData& u : rows<OnlineUserData>(db, listed))
+            expected << u.email;
+    else
+        for (const UserData& u : rows<UserData>(db, listed))
+            expected << QString::number(u.id);
+    QVERIFY(expected.size() > CustomerFeed::kPageRows);
+
+    CustomerFeed feed(db, t.ctx().reader(), online);
+    feed.setView({search, sort, descending});
+    QVERIFY(test::readEveryPage(feed) > 1);
+    QStringList got;
+    for (const CustomerLine& line : feed.lines())
+        got << (online ? line.email : QString::number(line.id));
+    QCOMPARE(got, expected);
 }
 
 void TestCatalogueOperations::searchIsACaseInsensitiveRegularExpression_data()

@@ -1,6 +1,8 @@
 #include "core/Clock.h"
 #include "db/LocalDatabase.h"
+#include "db/ReadWorker.h"
 #include "db/Records.h"
+#include "db/RowFeed.h"
 #include "db/Schema.h"
 #include "db/Seeding.h"
 
@@ -9,6 +11,7 @@
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QtTest>
 
 #include <sqlite3.h>
@@ -75,6 +78,45 @@ QStringList columnsOf(LocalDatabase& db, const QString& table)
     const auto rows = db.connection()->query(QStringLiteral("SELECT name FROM pragma_table_info(?)"), {table});
     for (const auto& row : *rows)
         names << std::get<QString>(row.first());
+    return names;
+}
+
+// A console name as a list shows it.
+struct NameLine {
+    qint64 id = 0;
+    QString name;
+    bool operator==(const NameLine&) const = default;
+    static NameLine fromRow(const sql::Statement& st, const NameLine*) { return {st.columnInt(0), st.columnText(1)}; }
+};
+
+// A list over whatever select of (id, name) a test gives it, paged by id.
+class NameFeed final : public RowFeed<NameLine> {
+public:
+    NameFeed(LocalDatabase& db, ReadWorker& reader) : RowFeed(db, reader, QStringLiteral("console"), nullptr) {}
+    void setSource(const QString& select, const QList<sql::Value>& args = {})
+    {
+        m_source = {select, args};
+        restart();
+    }
+
+private:
+    int rowCap() const override { return 0; }
+    PageQuery pageQuery(const NameLine* after, int limit) const override
+    {
+        PageQuery q {QStringLiteral("SELECT id, name FROM (%1) WHERE id > ? ORDER BY id LIMIT %2").arg(m_source.sql).arg(limit),
+                     m_source.args};
+        q.args << (after ? after->id : qint64(0));
+        return q;
+    }
+
+    PageQuery m_source {QStringLiteral("SELECT id, name FROM console"), {}};
+};
+
+QStringList namesOf(const NameFeed& feed)
+{
+    QStringList names;
+    for (const NameLine& line : feed.lines())
+        names << line.name;
     return names;
 }
 
@@ -542,6 +584,75 @@ private slots:
         QVERIFY(db.insert(u).ok());
         QTest::qWait(20);
         QCOMPARE(deliveries.size(), 5);
+    }
+
+    // A list read on the reading connection: a newer select stops an older one that would never end
+    // (the worker runs one job at a time, so the newer answer comes only if the older SQL was
+    // interrupted), the older answer never shows, and the answer comes on the UI thread.
+    void feedsAnswerTheNewestSelectOnly()
+    {
+        LocalDatabase db(freshPath());
+        for (const char* name : {"PS 1", "PS 2", "Xbox"})
+            QVERIFY(db.connection() && db.connection()->run(QStringLiteral("INSERT INTO console (name, added_date, status, "
+                                                                           "console_type) VALUES (?, 0, 'Free', 'PS5')"),
+                                                            {QString::fromLatin1(name)}));
+        ReadWorker reader(db.path());
+        NameFeed feed(db, reader);
+        QTRY_COMPARE(namesOf(feed), (QStringList {"PS 1", "PS 2", "Xbox"}));
+        int replaced = 0;
+        bool onUiThread = true;
+        connect(&feed, &ListFeed::replaced, this, [&] {
+            ++replaced;
+            onUiThread = onUiThread && QThread::currentThread() == thread();
+        });
+        feed.setSource(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n) "
+                                      "SELECT i AS id, 'endless' AS name FROM n WHERE i < 0"));
+        QTest::qWait(50); // the endless select is running
+        feed.setSource(QStringLiteral("SELECT id, name FROM console WHERE name REGEXP ?"), {QStringLiteral("^ps")});
+        QTRY_COMPARE(namesOf(feed), (QStringList {"PS 1", "PS 2"}));
+        QTest::qWait(100);
+        QCOMPARE(replaced, 1);
+        QVERIFY(onUiThread);
+        QVERIFY(!feed.reading());
+    }
+
+    // A read that fails: a search pattern that is no regular expression lists nothing, quietly;
+    // a fault of the database is announced and the rows shown stay. Either way a later read recovers.
+    void feedFailures_data()
+    {
+        QTest::addColumn<QString>("select");
+        QTest::addColumn<QString>("pattern");
+        QTest::addColumn<bool>("patternError");
+        QTest::addColumn<QStringList>("shown");
+        const QString byName = QStringLiteral("SELECT id, name FROM console WHERE name REGEXP ?");
+        QTest::newRow("invalid pattern") << byName << "(" << true << QStringList {};
+        QTest::newRow("fault of the database") << "SELECT id, nothing AS name FROM console" << "" << false
+                                               << QStringList {"PS 1", "Xbox"};
+    }
+    void feedFailures()
+    {
+        QFETCH(QString, select);
+        QFETCH(QString, pattern);
+        QFETCH(bool, patternError);
+        QFETCH(QStringList, shown);
+        LocalDatabase db(freshPath());
+        for (const char* name : {"PS 1", "Xbox"})
+            QVERIFY(db.connection() && db.connection()->run(QStringLiteral("INSERT INTO console (name, added_date, status, "
+                                                                           "console_type) VALUES (?, 0, 'Free', 'PS5')"),
+                                                            {QString::fromLatin1(name)}));
+        ReadWorker reader(db.path());
+        NameFeed feed(db, reader);
+        QTRY_COMPARE(namesOf(feed).size(), 2);
+        QSignalSpy failed(&feed, &ListFeed::failed);
+        QSignalSpy announced(&db, &LocalDatabase::queryFailed);
+        feed.setSource(select, pattern.isEmpty() ? QList<sql::Value>() : QList<sql::Value> {pattern});
+        QVERIFY(failed.wait(3000));
+        QCOMPARE(failed.first().at(1).toBool(), patternError);
+        QCOMPARE(announced.size(), patternError ? 0 : 1);
+        QCOMPARE(namesOf(feed), shown);
+        QVERIFY(!feed.canFetchMore());
+        feed.setSource(QStringLiteral("SELECT id, name FROM console WHERE name REGEXP ?"), {QStringLiteral("x")});
+        QTRY_COMPARE(namesOf(feed), QStringList {"Xbox"});
     }
 
     // Transactions nest as savepoints whose statements the connection keeps compiled: a failing

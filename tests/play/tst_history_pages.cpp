@@ -1,19 +1,25 @@
+#include "admin/DeletedRecordsDialog.h"
+#include "admin/DeletedRecordsFeed.h"
 #include "core/DateFormats.h"
 #include "core/TimeOfDay.h"
 #include "db/LocalDatabase.h"
 #include "db/Records.h"
 #include "db/ReadWorker.h"
+#include "play/PausedFeed.h"
 #include "play/RecordsFeed.h"
 #include "play/RecordsQuery.h"
 #include "play/screens/RecordsPage.h"
 #include "play/screens/RecordsTableModel.h"
 #include "play/screens/SalesPage.h"
+#include "support/Fixtures.h"
 #include "support/TestContext.h"
+#include "widgets/ListFrame.h"
 #include "widgets/LiveTableView.h"
 
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QTableView>
 #include <QtTest>
 
@@ -141,13 +147,8 @@ private slots:
         view.descending = descending;
         view.search = search;
         RecordsFeed feed(db, t.ctx().reader(), view);
-        QTRY_VERIFY(feed.hasAnswer());
-        int pages = 1;
-        while (feed.canFetchMore()) {
-            feed.fetchMore();
-            QTRY_VERIFY(!feed.reading());
-            ++pages;
-        }
+        const int pages = test::readEveryPage(feed);
+        QVERIFY(pages > 0);
         QList<qint64> got;
         for (const RecordLine& line : feed.lines())
             got.append(line.id);
@@ -177,7 +178,7 @@ private slots:
                     after.startValue = qint64(1'700'000'000);
                     after.id = 10;
                     for (const RecordLine* from : std::initializer_list<const RecordLine*> {nullptr, &after}) {
-                        const RecordsPageQuery q = recordsPageQuery(view, from, 201);
+                        const PageQuery q = recordsPageQuery(view, from, 201);
                         const auto plan = connection->query(QStringLiteral("EXPLAIN QUERY PLAN ") + q.sql, q.args);
                         QVERIFY2(plan, qPrintable(plan.ok() ? QString() : plan.error()));
                         QString text;
@@ -191,6 +192,92 @@ private slots:
                 }
             }
         }
+    }
+
+    // The paused plays list reaches every paused play that matches its search, once, the latest
+    // end first and the newest record first among equal ends, page after page.
+    void pausedFeedReachesEveryMatchInOrder_data()
+    {
+        QTest::addColumn<QString>("search");
+        QTest::addColumn<bool>("paged"); // more matches than one page holds: read in several
+        QTest::newRow("empty search") << "" << true;
+        QTest::newRow("some customers") << " er [1-4] " << true;
+        QTest::newRow("one customer, any case") << "CUSTOMER 6$" << false;
+    }
+    void pausedFeedReachesEveryMatchInOrder()
+    {
+        QFETCH(QString, search);
+        QFETCH(bool, paged);
+        test::TestContext t;
+        LocalDatabase& db = t.ctx().db();
+        const DateTime base = test::at(2026, 12, 1, 10, 0, 0);
+        struct Row {
+            qint64 id;
+            qint64 end;
+        };
+        QList<Row> paused;
+        const QRegularExpression pattern(search.trimmed(), QRegularExpression::CaseInsensitiveOption);
+        QVERIFY(db.transaction([&] {
+            for (int i = 0; i < 700; ++i) {
+                const QString user = QStringLiteral("Customer %1").arg(i % 7);
+                const DateTime start = base + std::chrono::minutes(i % 30); // many equal ends
+                const bool isPaused = i % 3 != 0;
+                const qint64 id = addRecord(db, user, start, i % 11 == 0, isPaused);
+                if (isPaused && pattern.match(user).hasMatch())
+                    paused.append({id, (start + std::chrono::minutes(80)).secondsSinceEpoch()});
+            }
+            return Status();
+        }));
+        std::sort(paused.begin(), paused.end(),
+                  [](const Row& a, const Row& b) { return std::tie(a.end, a.id) > std::tie(b.end, b.id); });
+        QList<qint64> expected;
+        for (const Row& r : paused)
+            expected.append(r.id);
+
+        PausedFeed feed(db, t.ctx().reader());
+        feed.setSearch(search);
+        const int pages = test::readEveryPage(feed);
+        QVERIFY(pages > 0);
+        QList<qint64> got;
+        for (const PausedLine& line : feed.lines())
+            got.append(line.id);
+        QCOMPARE(got, expected);
+        QCOMPARE(pages > 1, paged);
+    }
+
+    // The paused plays' and the deleted records' lists read their own partial index in its order,
+    // never the whole table, never a sort.
+    void pausedAndDeletedListsReadTheirIndex_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QList<sql::Value>>("args");
+        QTest::addColumn<QString>("index");
+        PausedLine after;
+        after.id = 10;
+        after.endValue = qint64(1'700'000'000);
+        for (const char* search : {"", "Customer 1"}) {
+            for (const PausedLine* from : std::initializer_list<const PausedLine*> {nullptr, &after}) {
+                const PageQuery q = pausedPageQuery(QString::fromLatin1(search), from, 201);
+                QTest::addRow("paused, \"%s\", %s", search, from ? "later page" : "first page")
+                    << q.sql << q.args << "record_paused_by_end";
+            }
+        }
+        const PageQuery deleted = deletedRecordsQuery(DeletedRecordsFeed::kLimit);
+        QTest::newRow("deleted") << deleted.sql << deleted.args << "record_deleted_by_start";
+    }
+    void pausedAndDeletedListsReadTheirIndex()
+    {
+        QFETCH(QString, sql);
+        QFETCH(QList<sql::Value>, args);
+        QFETCH(QString, index);
+        test::TestContext t;
+        const auto plan = t.ctx().db().connection()->query(QStringLiteral("EXPLAIN QUERY PLAN ") + sql, args);
+        QVERIFY2(plan, qPrintable(plan.ok() ? QString() : plan.error()));
+        QString text;
+        for (const sql::Row& row : *plan)
+            text += sql::valueText(row.last()) + QLatin1Char('\n');
+        QVERIFY2(text.contains(QStringLiteral("USING INDEX ") + index), qPrintable(text));
+        QVERIFY2(!text.contains(QStringLiteral("TEMP B-TREE")), qPrintable(text));
     }
 
     // A write redraws only the rows it changed; a newer view's answer replaces an older one that
@@ -309,6 +396,18 @@ private slots:
         cost.timeCost = 25.0;
         QVERIFY(db.update(cost, QStringLiteral("user = ?"), {QStringLiteral("Customer 99")}).ok());
         QTRY_COMPARE(cell(table, 0, RecordsTableModel::Cost), QStringLiteral("GH₵ 25.0"));
+    }
+
+    // A list with nothing to show says so at its first answer rather than staying busy.
+    void emptyListsSaySo()
+    {
+        test::TestContext t;
+        RecordsPage page(t.ctx());
+        page.show();
+        QTRY_VERIFY(page.findChild<QLabel*>(QStringLiteral("emptyLabel"))->isVisible());
+        std::unique_ptr<DeletedRecordsDialog> deleted(new DeletedRecordsDialog(t.ctx(), nullptr));
+        deleted->show();
+        QTRY_VERIFY(deleted->findChild<QLabel*>(QStringLiteral("emptyText"))->isVisible());
     }
 
     // Columns fitted at the first result widen when a later row's text no longer fits.

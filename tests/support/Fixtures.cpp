@@ -1,7 +1,10 @@
 #include "Fixtures.h"
 
+#include "db/ListFeed.h"
 #include "db/LocalDatabase.h"
 #include "db/Records.h"
+
+#include <QTest>
 
 namespace velmo::test {
 
@@ -39,6 +42,20 @@ Result<qint64> addCustomer(LocalDatabase& db, const QString& name, DateTime adde
     row.addedDate = added;
     row.owning = owning;
     return db.insert(row);
+}
+
+int readEveryPage(ListFeed& feed)
+{
+    if (!QTest::qWaitFor([&feed] { return feed.hasAnswer() && !feed.reading(); }))
+        return 0;
+    int pages = 1;
+    while (feed.canFetchMore()) {
+        feed.fetchMore();
+        if (!QTest::qWaitFor([&feed] { return !feed.reading(); }))
+            return 0;
+        ++pages;
+    }
+    return pages;
 }
 
 } // namespace velmo::test

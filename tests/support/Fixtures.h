@@ -6,6 +6,7 @@
 #include <QString>
 
 namespace velmo {
+class ListFeed;
 class LocalDatabase;
 }
 
@@ -29,5 +30,9 @@ Result<qint64> addConsole(LocalDatabase& db, const QString& name, const QString&
                           const QString& status = QStringLiteral("Free"));
 Result<qint64> addCustomer(LocalDatabase& db, const QString& name, DateTime added,
                            const QString& owning = QStringLiteral("00.00"));
+
+// Waits for the first answer of `feed`, then reads page after page until none follows: the number
+// of answers read, 0 when one did not come in time.
+int readEveryPage(ListFeed& feed);
 
 } // namespace velmo::test

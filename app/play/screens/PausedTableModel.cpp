@@ -1,29 +1,6 @@
 #include "PausedTableModel.h"
 
-#include "core/DateFormats.h"
-
 namespace velmo {
-
-Query pausedRecordsQuery(const QString& search)
-{
-    const QString pattern = search.trimmed();
-    Query q = pattern.isEmpty() ? Query::filter(QStringLiteral("time_paused = 1"))
-                                : Query::filter(QStringLiteral("time_paused = 1 AND user REGEXP ?"), {pattern});
-    q.orderedBy(QStringLiteral("end_time"), true);
-    return q;
-}
-
-void PausedTableModel::setRecords(QList<RecordData> records)
-{
-    beginResetModel();
-    m_records = std::move(records);
-    endResetModel();
-}
-
-int PausedTableModel::rowCount(const QModelIndex& parent) const
-{
-    return parent.isValid() ? 0 : int(m_records.size());
-}
 
 int PausedTableModel::columnCount(const QModelIndex& parent) const
 {
@@ -32,9 +9,9 @@ int PausedTableModel::columnCount(const QModelIndex& parent) const
 
 QVariant PausedTableModel::data(const QModelIndex& index, int role) const
 {
-    if (!index.isValid() || index.row() >= m_records.size())
+    if (!index.isValid() || index.row() >= rowCount())
         return {};
-    const RecordData& r = m_records.at(index.row());
+    const PausedLine& r = lineAt(index.row());
     if (index.column() == Paused) {
         if (role == Qt::CheckStateRole)
             return Qt::Checked;
@@ -52,9 +29,9 @@ QVariant PausedTableModel::data(const QModelIndex& index, int role) const
     case Console:
         return r.console;
     case Date:
-        return formatDate(r.endTime, DateFormat::DayMonthYearTime);
+        return r.date;
     case Remaining:
-        return formatDate(r.timeRemaining, DateFormat::HourMinuteSecond);
+        return r.remaining;
     case Timer:
         return r.timer;
     default:

@@ -5,8 +5,10 @@
 #include "UnpauseDialog.h"
 #include "context/AppContext.h"
 #include "db/LocalDatabase.h"
+#include "play/PausedFeed.h"
 #include "shell/Routes.h"
 #include "widgets/LiveTableView.h"
+#include "widgets/PageOnScroll.h"
 #include "widgets/SearchField.h"
 
 #include <QLineEdit>
@@ -17,38 +19,41 @@ namespace velmo {
 
 PausedTimePage::PausedTimePage(PlayScreens& services, QWidget* parent)
     : ShellPage(services.ctx(), nav::pausedTime, parent), m_services(services), m_search(new SearchField(QStringLiteral("Search User"), this)),
-      m_model(new PausedTableModel(this)), m_table(new LiveTableView(m_model, QStringLiteral("No Time Paused"), this))
+      m_model(new PausedTableModel(this)), m_table(new LiveTableView(m_model, QStringLiteral("No Time Paused"), this)),
+      m_feed(new PausedFeed(services.ctx().db(), services.ctx().reader(), this))
 {
     setObjectName(QStringLiteral("pausedTimePage"));
     contentLayout()->addWidget(m_search);
     contentLayout()->addWidget(m_table, 1);
 
-    connect(m_search, &SearchField::searchChanged, this, &PausedTimePage::rewatch);
+    m_model->follow(m_feed);
+    // A search runs once typing pauses; a newer one cancels an older. A search text that is not a
+    // valid regular expression lists nothing, quietly, until it is valid again.
+    connect(m_search, &SearchField::searchChanged, m_feed, &PausedFeed::setSearch);
+    connect(m_feed, &PausedFeed::answered, this, [this] {
+        m_table->showResult(m_model->rowCount());
+        emit resultShown();
+    });
+    pageOnScroll(m_table->table(), m_feed);
     connect(m_table->table(), &QTableView::clicked, this, [this](const QModelIndex& index) {
         if (index.column() == PausedTableModel::Paused)
             openUnpause(index.row());
     });
-    rewatch();
-}
-
-void PausedTimePage::rewatch()
-{
-    delete m_live;
-    m_live = ctx().db().watch<RecordData>(
-        pausedRecordsQuery(m_search->text()), this, [this](const Result<QList<RecordData>>& rows) {
-            // A search text that is not a valid regular expression
-            // lists nothing, quietly, until it is valid again.
-            m_model->setRecords(rows.ok() ? rows.value() : QList<RecordData>());
-            m_table->showResult(m_model->rowCount());
-            emit resultShown();
-        });
 }
 
 UnpauseDialog* PausedTimePage::openUnpause(int row)
 {
     if (row < 0 || row >= m_model->rowCount())
         return nullptr;
-    auto* dialog = new UnpauseDialog(m_services, m_model->recordAt(row), window());
+    // The list holds only what it shows: the dialog gets the whole record as it is now.
+    const PausedLine& line = m_model->lineAt(row);
+    const auto records = ctx().db().get<RecordData>(Query::filter(QStringLiteral("id = ?"), {line.id}));
+    if (!records || records->isEmpty()) {
+        const QString gone = QStringLiteral("%1 is no longer paused.").arg(line.user);
+        ctx().showErrorToast(this, records ? gone : records.error());
+        return nullptr;
+    }
+    auto* dialog = new UnpauseDialog(m_services, records->first(), window());
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->present();
     return dialog;

@@ -2,20 +2,18 @@
 
 #include "shell/ShellPage.h"
 
-#include <QPointer>
-
 
 namespace velmo {
 
-class LiveQuery;
 class LiveTableView;
+class PausedFeed;
 class PausedTableModel;
 class PlayScreens;
 class SearchField;
 class UnpauseDialog;
 
 // The paused play records, searchable by customer; ticking a row's box opens the Unpause Time
-// dialog for it.
+// dialog for it. The rows are read off the UI thread, a page at a time as the table scrolls.
 class PausedTimePage final : public ShellPage {
     Q_OBJECT
 public:
@@ -27,19 +25,18 @@ public:
     UnpauseDialog* openUnpause(int row);
 
 signals:
+    // An answer of the reading connection is shown (rows, none, or the rows kept after a failure).
     void resultShown();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    void rewatch();
-
     PlayScreens& m_services;
     SearchField* m_search;
     PausedTableModel* m_model;
     LiveTableView* m_table;
-    QPointer<LiveQuery> m_live;
+    PausedFeed* m_feed;
 };
 
 } // namespace velmo

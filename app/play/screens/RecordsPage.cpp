@@ -6,20 +6,15 @@
 #include "play/RecordsFeed.h"
 #include "shell/Routes.h"
 #include "widgets/LiveTableView.h"
+#include "widgets/PageOnScroll.h"
 #include "widgets/SearchField.h"
 
 #include <QHeaderView>
 #include <QLineEdit>
-#include <QScrollBar>
 #include <QTableView>
 #include <QVBoxLayout>
 
 namespace velmo {
-
-namespace {
-// Rows left below the visible ones when the next page is read.
-constexpr int kRowsAhead = 50;
-} // namespace
 
 RecordsPage::RecordsPage(AppContext& ctx, QWidget* parent)
     : ShellPage(ctx, nav::records, parent), m_search(new SearchField(QStringLiteral("Search User"), this)), m_model(new RecordsTableModel(this)),
@@ -48,13 +43,7 @@ RecordsPage::RecordsPage(AppContext& ctx, QWidget* parent)
     });
     // Any answer (the first, a new view, a write, a further page) shows the table or the empty
     // text; a search pattern that is no regular expression lists nothing, quietly, until it is one.
-    const auto shown = [this] {
-        m_table->showResult(m_model->rowCount());
-        fetchWhenNearTheEnd();
-    };
-    connect(m_feed, &RecordsFeed::replaced, this, shown);
-    connect(m_feed, &RecordsFeed::appended, this, shown);
-    connect(m_feed, &RecordsFeed::failed, this, shown);
+    connect(m_feed, &RecordsFeed::answered, this, [this] { m_table->showResult(m_model->rowCount()); });
     // The view skips the repaint of changed rows while it has a layout pending from an earlier
     // answer, and the row would stay stale on screen: ask for it.
     connect(m_feed, &RecordsFeed::rowsChanged, this, [this](const QList<int>& rows) {
@@ -62,24 +51,13 @@ RecordsPage::RecordsPage(AppContext& ctx, QWidget* parent)
         for (int row : rows)
             table->viewport()->update(QRect(0, table->rowViewportPosition(row), table->viewport()->width(), table->rowHeight(row)));
     });
-    connect(m_table->table()->verticalScrollBar(), &QScrollBar::valueChanged, this, &RecordsPage::fetchWhenNearTheEnd);
+    pageOnScroll(m_table->table(), m_feed);
 }
 
 void RecordsPage::showView()
 {
     m_model->setSortIndicator(m_view.sortKey, m_view.descending);
     m_feed->setView(m_view);
-}
-
-void RecordsPage::fetchWhenNearTheEnd()
-{
-    if (!m_feed->canFetchMore())
-        return;
-    QTableView* table = m_table->table();
-    const int lastVisible = table->rowAt(table->viewport()->height() - 1);
-    // Below the last row (a short list) rowAt gives -1: the view is not full, so read on.
-    if (lastVisible < 0 || lastVisible + kRowsAhead >= m_model->rowCount())
-        m_feed->fetchMore();
 }
 
 void RecordsPage::resizeEvent(QResizeEvent* event)

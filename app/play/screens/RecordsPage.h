@@ -25,7 +25,6 @@ protected:
 
 private:
     void showView();
-    void fetchWhenNearTheEnd();
 
     RecordsView m_view;
     SearchField* m_search;

@@ -28,29 +28,6 @@ QPixmap onlineIcon()
 
 } // namespace
 
-void RecordsTableModel::follow(const RecordsFeed* feed)
-{
-    beginResetModel();
-    m_lines = feed->lines();
-    endResetModel();
-    // The lists share their rows: taking the feed's list copies no line.
-    connect(feed, &RecordsFeed::replaced, this, [this, feed] {
-        beginResetModel();
-        m_lines = feed->lines();
-        endResetModel();
-    });
-    connect(feed, &RecordsFeed::appended, this, [this, feed](int first, int count) {
-        beginInsertRows({}, first, first + count - 1);
-        m_lines = feed->lines();
-        endInsertRows();
-    });
-    connect(feed, &RecordsFeed::rowsChanged, this, [this, feed](const QList<int>& rows) {
-        m_lines = feed->lines();
-        for (int row : rows)
-            emit dataChanged(index(row, 0), index(row, ColumnCount - 1));
-    });
-}
-
 QString RecordsTableModel::sortKeyOf(int column)
 {
     switch (column) {
@@ -74,15 +51,13 @@ void RecordsTableModel::setSortIndicator(const QString& sortKey, bool descending
     emit headerDataChanged(Qt::Horizontal, 0, ColumnCount - 1);
 }
 
-int RecordsTableModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(m_lines.size()); }
-
 int RecordsTableModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : ColumnCount; }
 
 QVariant RecordsTableModel::data(const QModelIndex& index, int role) const
 {
-    if (!index.isValid() || index.row() >= m_lines.size())
+    if (!index.isValid() || index.row() >= rowCount())
         return {};
-    const RecordLine& r = m_lines.at(index.row());
+    const RecordLine& r = lineAt(index.row());
     if (role == Qt::CheckStateRole && index.column() == Paused)
         return r.paused ? Qt::Checked : Qt::Unchecked;
     if (role == Qt::DecorationRole && index.column() == Online && r.online)
