@@ -48,7 +48,8 @@ UnpauseDialog* PausedTimePage::openUnpause(int row)
     // The list holds only what it shows: the dialog gets the whole record as it is now.
     const PausedLine& line = m_model->lineAt(row);
     const auto records = ctx().db().get<RecordData>(Query::filter(QStringLiteral("id = ?"), {line.id}));
-    if (!records || records->isEmpty()) {
+    // A play unpaused meanwhile (the list has not caught up yet) is not offered again.
+    if (!records || records->isEmpty() || !records->first().timePaused) {
         const QString gone = QStringLiteral("%1 is no longer paused.").arg(line.user);
         ctx().showErrorToast(this, records ? gone : records.error());
         return nullptr;
