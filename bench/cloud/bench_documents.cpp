@@ -6,12 +6,12 @@
 //     clients: delivering it, the listener's callback, and freeing the previous one. The document is
 //     turned into the program's values on gRPC's threads, so this is what is left for the UI.
 // Usage: bench_documents [ROUNDS]   (default 200)
+#include "BenchEmulator.h"
 #include "cloud/DeferredDocumentStore.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QProcess>
 #include <QTimeZone>
 
 #include <algorithm>
@@ -42,14 +42,6 @@ public:
         return handled;
     }
 };
-
-bool emulators(const QStringList& args)
-{
-    QProcess p;
-    p.setProcessChannelMode(QProcess::ForwardedChannels);
-    p.start(QStringLiteral(VELMO_EMULATORS_SCRIPT), args);
-    return p.waitForFinished(120000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
-}
 
 double percentile(std::vector<double> v, double q)
 {
@@ -101,7 +93,7 @@ int main(int argc, char** argv)
     const QString pidFile = QDir::temp().filePath(QStringLiteral("velmo-bench-firestore.pid"));
     const bool own = host.isEmpty();
     if (own) {
-        if (!emulators({QStringLiteral("start-firestore"), QString::number(kBenchPort), pidFile}))
+        if (!benchEmulators({QStringLiteral("start-firestore"), QString::number(kBenchPort), pidFile}))
             return 1;
         host = QStringLiteral("127.0.0.1:%1").arg(kBenchPort);
     }
@@ -209,6 +201,6 @@ int main(int argc, char** argv)
             percentile(dropUi, 0.5), percentile(dropUi, 0.99));
     }
     if (own)
-        emulators({QStringLiteral("stop"), pidFile});
+        benchEmulators({QStringLiteral("stop"), pidFile});
     return status;
 }
