@@ -4,7 +4,7 @@
 //     of the round trip;
 // (b) the UI thread's time per snapshot of a hub document with 500 booked consoles and 1,000 online
 //     clients: delivering it, the listener's callback, and freeing the previous one. The document is
-//     turned into the program's values on gRPC's threads, so this is what is left for the UI.
+//     turned into the program's values on the store's call thread, so this is what is left for the UI.
 // Usage: bench_documents [ROUNDS]   (default 200)
 #include "BenchEmulator.h"
 #include "cloud/DeferredDocumentStore.h"
