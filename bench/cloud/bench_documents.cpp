@@ -10,7 +10,6 @@
 #include "cloud/DeferredDocumentStore.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QTimeZone>
 
@@ -89,19 +88,14 @@ int main(int argc, char** argv)
     TimingApplication app(argc, argv);
     const int rounds = argc > 1 ? std::max(1, atoi(argv[1])) : 200;
 
-    QString host = qEnvironmentVariable("FIRESTORE_EMULATOR_HOST");
-    const QString pidFile = QDir::temp().filePath(QStringLiteral("velmo-bench-firestore.pid"));
-    const bool own = host.isEmpty();
-    if (own) {
-        if (!benchEmulators({QStringLiteral("start-firestore"), QString::number(kBenchPort), pidFile}))
-            return 1;
-        host = QStringLiteral("127.0.0.1:%1").arg(kBenchPort);
-    }
+    const BenchEmulator emulator(kBenchPort);
+    if (emulator.host().isEmpty())
+        return 1;
     int status = 0;
     {
         DocumentStoreOptions options;
-        options.endpoint
-            = DocumentEndpoint::emulator(host, QStringLiteral("bench-%1").arg(QCoreApplication::applicationPid()));
+        options.endpoint = DocumentEndpoint::emulator(
+            emulator.host(), QStringLiteral("bench-%1").arg(QCoreApplication::applicationPid()));
         DeferredDocumentStore store(options);
         const QString path = QStringLiteral("hub/bench-owner");
         DocumentSnapshot last;
@@ -200,7 +194,5 @@ int main(int argc, char** argv)
         std::printf("  UI thread per snapshot, listener keeping nothing: median %.3f ms, p99 %.3f ms\n",
             percentile(dropUi, 0.5), percentile(dropUi, 0.99));
     }
-    if (own)
-        benchEmulators({QStringLiteral("stop"), pidFile});
     return status;
 }

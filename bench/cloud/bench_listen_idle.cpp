@@ -54,19 +54,14 @@ int main(int argc, char** argv)
     const int seconds = argc > 1 ? std::max(1, atoi(argv[1])) : 30;
     const int settle = argc > 2 ? std::max(0, atoi(argv[2])) : 5;
 
-    QString host = qEnvironmentVariable("FIRESTORE_EMULATOR_HOST");
-    const QString pidFile = QDir::temp().filePath(QStringLiteral("velmo-bench-idle-firestore.pid"));
-    const bool own = host.isEmpty();
-    if (own) {
-        if (!benchEmulators({QStringLiteral("start-firestore"), QString::number(kBenchPort), pidFile}))
-            return 1;
-        host = QStringLiteral("127.0.0.1:%1").arg(kBenchPort);
-    }
+    const BenchEmulator emulator(kBenchPort);
+    if (emulator.host().isEmpty())
+        return 1;
     int status = 1;
     {
         DocumentStoreOptions options;
-        options.endpoint
-            = DocumentEndpoint::emulator(host, QStringLiteral("idle-%1").arg(QCoreApplication::applicationPid()));
+        options.endpoint = DocumentEndpoint::emulator(
+            emulator.host(), QStringLiteral("idle-%1").arg(QCoreApplication::applicationPid()));
         DeferredDocumentStore store(options);
         std::map<QString, ThreadCount> before;
         store.listen(
@@ -102,7 +97,5 @@ int main(int argc, char** argv)
                 seconds);
         }
     }
-    if (own)
-        benchEmulators({QStringLiteral("stop"), pidFile});
     return status;
 }
