@@ -4,14 +4,13 @@
 //     of the round trip;
 // (b) the UI thread's time per snapshot of a hub document with 500 booked consoles and 1,000 online
 //     clients: delivering it, the listener's callback, and freeing the previous one. The document is
-//     turned into the program's values on gRPC's threads, so this is what is left for the UI.
+//     turned into the program's values on the store's call thread, so this is what is left for the UI.
 // Usage: bench_documents [ROUNDS]   (default 200)
+#include "BenchEmulator.h"
 #include "cloud/DeferredDocumentStore.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QElapsedTimer>
-#include <QProcess>
 #include <QTimeZone>
 
 #include <algorithm>
@@ -42,14 +41,6 @@ public:
         return handled;
     }
 };
-
-bool emulators(const QStringList& args)
-{
-    QProcess p;
-    p.setProcessChannelMode(QProcess::ForwardedChannels);
-    p.start(QStringLiteral(VELMO_EMULATORS_SCRIPT), args);
-    return p.waitForFinished(120000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
-}
 
 double percentile(std::vector<double> v, double q)
 {
@@ -97,19 +88,14 @@ int main(int argc, char** argv)
     TimingApplication app(argc, argv);
     const int rounds = argc > 1 ? std::max(1, atoi(argv[1])) : 200;
 
-    QString host = qEnvironmentVariable("FIRESTORE_EMULATOR_HOST");
-    const QString pidFile = QDir::temp().filePath(QStringLiteral("velmo-bench-firestore.pid"));
-    const bool own = host.isEmpty();
-    if (own) {
-        if (!emulators({QStringLiteral("start-firestore"), QString::number(kBenchPort), pidFile}))
-            return 1;
-        host = QStringLiteral("127.0.0.1:%1").arg(kBenchPort);
-    }
+    const BenchEmulator emulator(kBenchPort);
+    if (emulator.host().isEmpty())
+        return 1;
     int status = 0;
     {
         DocumentStoreOptions options;
-        options.endpoint
-            = DocumentEndpoint::emulator(host, QStringLiteral("bench-%1").arg(QCoreApplication::applicationPid()));
+        options.endpoint = DocumentEndpoint::emulator(
+            emulator.host(), QStringLiteral("bench-%1").arg(QCoreApplication::applicationPid()));
         DeferredDocumentStore store(options);
         const QString path = QStringLiteral("hub/bench-owner");
         DocumentSnapshot last;
@@ -208,7 +194,5 @@ int main(int argc, char** argv)
         std::printf("  UI thread per snapshot, listener keeping nothing: median %.3f ms, p99 %.3f ms\n",
             percentile(dropUi, 0.5), percentile(dropUi, 0.99));
     }
-    if (own)
-        emulators({QStringLiteral("stop"), pidFile});
     return status;
 }

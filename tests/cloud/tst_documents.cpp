@@ -1,6 +1,6 @@
 #include "cloud/DeferredDocumentStore.h"
-#include "support/LoadedLibraries.h"
 #include "support/Await.h"
+#include "support/LoadedLibraries.h"
 
 #include <QProcess>
 #include <QTemporaryDir>
@@ -385,31 +385,45 @@ private slots:
     }
 
     // Destroying the store cancels what is still running: no callback afterwards, and no wait for a
-    // server that answers nothing. Several rounds: the calls' last moments on gRPC's threads race
-    // the store's end, and a channel freed there once brought the process down.
+    // server that answers nothing or is gone. Several rounds: the calls' last moments on the store's
+    // call thread race the store's end, and a channel freed on a thread serving its calls once
+    // brought the process down.
     void destroyedWithCallsInFlight()
     {
+        enum class Server { Answering, Frozen, Gone };
+        const Server a = Server::Answering;
         OwnEmulator emulator;
         QVERIFY(emulator.start());
-        for (const bool frozen : {false, false, false, false, false, false, false, false, true}) {
+        const QString path = QStringLiteral("hub/owner");
+        for (const Server server : {a, a, a, a, a, a, a, a, Server::Frozen, Server::Gone}) {
             auto s = store(projectFor("destroyedWithCallsInFlight"), emulator.hostAndPort());
-            QVERIFY(write(*s, QStringLiteral("hub/owner"), {{"n", 1}}).ok());
-            if (frozen)
-                QVERIFY(emulator.signal(SIGSTOP));
+            QVERIFY(write(*s, path, {{"n", 1}}).ok());
             int answers = 0;
-            s->get(QStringLiteral("hub/owner"), nullptr, [&](auto) { ++answers; });
-            s->merge(QStringLiteral("hub/owner"), {{"n", 2}}, nullptr, [&](auto) { ++answers; });
+            const auto count = [&](auto) { ++answers; };
+            if (server == Server::Frozen)
+                QVERIFY(emulator.signal(SIGSTOP));
+            if (server == Server::Gone) {
+                // A listen stream reopened after its server went waits for it inside gRPC, on no
+                // connection yet.
+                s->listen(path, nullptr, count, count);
+                QTRY_COMPARE_WITH_TIMEOUT(answers, 1, kWaitMs); // the snapshot
+                QVERIFY(emulator.stop());
+                QTRY_COMPARE_WITH_TIMEOUT(answers, 2, kWaitMs); // the failure
+                QTest::qWait(1000); // the first retry comes after half a second
+                answers = 0;
+            }
+            s->get(path, nullptr, count);
+            s->merge(path, {{"n", 2}}, nullptr, count);
             DocumentQuery q {QStringLiteral("hub"), {}, DocumentQuery::Op::Equal, {}, {}, false, 0};
-            s->query(q, nullptr, [&](auto) { ++answers; });
-            s->listen(
-                QStringLiteral("hub/owner"), nullptr, [&](auto) { ++answers; }, [&](auto) { ++answers; });
+            s->query(q, nullptr, count);
+            s->listen(path, nullptr, count, count);
             QElapsedTimer timer;
             timer.start();
             s.reset();
             QVERIFY(timer.elapsed() < 3000);
             QTest::qWait(300);
             QCOMPARE(answers, 0);
-            if (frozen)
+            if (server == Server::Frozen)
                 QVERIFY(emulator.signal(SIGCONT));
         }
     }

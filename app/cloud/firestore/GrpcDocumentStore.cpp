@@ -1,5 +1,6 @@
 #include "GrpcDocumentStore.h"
 
+#include "CallQueue.h"
 #include "DocumentProtos.h"
 #include "ListenState.h"
 
@@ -14,7 +15,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <condition_variable>
 #include <mutex>
 
 namespace velmo::firestore {
@@ -87,24 +87,11 @@ v1::StructuredQuery::FieldFilter::Operator operatorOf(DocumentQuery::Op op)
 
 } // namespace
 
-// Hands work from gRPC's threads to the store's thread, and counts the calls gRPC still holds, so
-// that the store can wait for them before it goes.
+// Hands the finished values from the queue's thread to the store's thread, until the store closes it.
 class Mailbox {
 public:
     explicit Mailbox(QObject* receiver) : m_receiver(receiver) { }
 
-    void begin()
-    {
-        std::lock_guard lock(m_mutex);
-        ++m_running;
-    }
-    // The call is freed: nothing of it touches the store or the channel any more.
-    void end()
-    {
-        std::lock_guard lock(m_mutex);
-        if (--m_running == 0)
-            m_idle.notify_all();
-    }
     void post(std::function<void()> work)
     {
         std::lock_guard lock(m_mutex);
@@ -117,31 +104,10 @@ public:
         std::lock_guard lock(m_mutex);
         m_receiver = nullptr;
     }
-    bool waitIdle(int ms)
-    {
-        std::unique_lock lock(m_mutex);
-        return m_idle.wait_for(lock, std::chrono::milliseconds(ms), [this] { return m_running == 0; });
-    }
 
 private:
     std::mutex m_mutex;
-    std::condition_variable m_idle;
     QObject* m_receiver;
-    int m_running = 0;
-};
-
-// Counts one call from its start until the last of it is freed. The call's context holds the
-// channel, so the store waits for every ticket before it lets go of its own hold on the channel:
-// a channel freed on one of gRPC's threads tears down the threads it runs on.
-class CallTicket {
-public:
-    explicit CallTicket(std::shared_ptr<Mailbox> mailbox) : m_mailbox(std::move(mailbox)) { m_mailbox->begin(); }
-    ~CallTicket() { m_mailbox->end(); }
-    CallTicket(const CallTicket&) = delete;
-    CallTicket& operator=(const CallTicket&) = delete;
-
-private:
-    std::shared_ptr<Mailbox> m_mailbox;
 };
 
 // The channel, the stub and the names of the database.
@@ -153,48 +119,73 @@ struct Connection {
     std::string routing; // "database=projects%2FP%2Fdatabases%2F(default)": where the service routes a call
 };
 
-// A call that answers with a stream of messages (BatchGetDocuments, RunQuery). Owns itself from
-// the start until gRPC is done with it.
-template <class Request, class Response> class ReadStream final : public grpc::ClientReadReactor<Response> {
+// The reader objects gRPC hands out live in the call's own memory, which the context frees: they are
+// declared after the context (in the base class) so that they go first.
+
+// A call that answers with one message (Commit).
+template <class Response> class UnaryCall final : public QueuedCall {
 public:
-    explicit ReadStream(std::shared_ptr<Mailbox> mailbox) : ticket(std::move(mailbox)) { }
+    using QueuedCall::QueuedCall;
 
-    CallTicket ticket; // first: freed last, after the context
-    grpc::ClientContext context;
-    Request request;
-    std::function<void(const Response&)> onMessage; // on gRPC's threads, one message at a time
-    std::function<void(const grpc::Status&)> onDone; // on a gRPC thread, last
-    std::shared_ptr<ReadStream> self;
+    std::function<void(const grpc::Status&)> onDone; // on the queue's thread
 
-    void OnReadDone(bool ok) override
+    template <class Prepare> void start(Prepare&& prepare)
     {
-        if (!ok)
-            return;
-        onMessage(m_response);
-        m_response.Clear();
-        this->StartRead(&m_response);
-    }
-    void OnDone(const grpc::Status& status) override
-    {
-        auto keep = std::move(self);
-        onDone(status);
-    }
-    template <class StartFn> void start(StartFn&& startFn)
-    {
-        startFn(&context, &request, this);
-        this->StartRead(&m_response);
-        this->StartCall();
+        m_reader = prepare(&context, cq());
+        m_reader->StartCall();
+        m_reader->Finish(&m_response, &m_status, tag(Op::Finish));
     }
 
 private:
+    void step(Op, bool) override { onDone(m_status); }
+
+    std::unique_ptr<grpc::ClientAsyncResponseReader<Response>> m_reader;
     Response m_response;
+    grpc::Status m_status;
 };
 
-// One listen stream: the request that follows one document, and the state of what came back.
-class ListenStream final : public grpc::ClientBidiReactor<v1::ListenRequest, v1::ListenResponse> {
+// A call that answers with a stream of messages (BatchGetDocuments, RunQuery): read until the stream
+// ends, then its status.
+template <class Response> class ReadCall final : public QueuedCall {
 public:
-    ListenStream(std::shared_ptr<Mailbox> mailbox, const DocumentNames& names, const std::string& name, QString host)
-        : ticket(std::move(mailbox)), m_state(names, name), m_host(std::move(host))
+    using QueuedCall::QueuedCall;
+
+    std::function<void(const Response&)> onMessage; // on the queue's thread, one message at a time
+    std::function<void(const grpc::Status&)> onDone; // on the queue's thread, last
+
+    template <class Prepare> void start(Prepare&& prepare)
+    {
+        m_reader = prepare(&context, cq());
+        m_reader->StartCall(tag(Op::Start));
+    }
+
+private:
+    void step(Op op, bool ok) override
+    {
+        if (op == Op::Finish)
+            return onDone(m_status);
+        if (op == Op::Read && ok) {
+            onMessage(m_response);
+            m_response.Clear();
+        }
+        if (ok)
+            m_reader->Read(&m_response, tag(Op::Read));
+        else
+            m_reader->Finish(&m_status, tag(Op::Finish));
+    }
+
+    std::unique_ptr<grpc::ClientAsyncReader<Response>> m_reader;
+    Response m_response;
+    grpc::Status m_status;
+};
+
+// One listen stream: the request that follows one document, and the state of what came back. The
+// request is written once the call has started (its first write carries the call's headers); reads
+// go on until the stream ends or the server drops the target.
+class ListenCall final : public QueuedCall {
+public:
+    ListenCall(CallQueue& queue, const DocumentNames& names, const std::string& name, QString host)
+        : QueuedCall(queue), m_state(names, name), m_host(std::move(host))
     {
         m_request.set_database(names.database());
         v1::Target* target = m_request.mutable_add_target();
@@ -202,45 +193,53 @@ public:
         target->mutable_documents()->add_documents(name);
     }
 
-    CallTicket ticket; // first: freed last, after the context
-    grpc::ClientContext context;
-    std::function<void(DocumentSnapshot)> onSnapshot; // on gRPC's threads
-    std::function<void(const QString&)> onEnded; // on a gRPC thread, last
-    std::shared_ptr<ListenStream> self;
+    std::function<void(DocumentSnapshot)> onSnapshot; // on the queue's thread
+    std::function<void(const QString&)> onEnded; // on the queue's thread, last
 
     void start(v1::Firestore::Stub& stub)
     {
-        stub.async()->Listen(&context, this);
-        StartWrite(&m_request);
-        StartRead(&m_response);
-        StartCall();
+        m_stream = stub.PrepareAsyncListen(&context, cq());
+        m_stream->StartCall(tag(Op::Start));
     }
-    void OnReadDone(bool ok) override
+
+private:
+    void step(Op op, bool ok) override
     {
-        if (!ok)
-            return;
+        switch (op) {
+        case Op::Start:
+            if (!ok)
+                return finish();
+            m_stream->Write(m_request, tag(Op::Write));
+            return m_stream->Read(&m_response, tag(Op::Read));
+        case Op::Write:
+            return; // a write that failed ends the stream, which the read sees
+        case Op::Read:
+            return ok ? received() : finish();
+        case Op::Finish:
+            return onEnded(m_failure.isEmpty() ? statusText(m_status, m_host) : m_failure);
+        }
+    }
+    void received()
+    {
         ListenState::Step step = m_state.apply(m_response);
         if (!step.failure.isEmpty()) {
             m_failure = step.failure;
             context.TryCancel();
-            return;
+            return finish();
         }
         if (step.snapshot)
             onSnapshot(std::move(*step.snapshot));
         m_response.Clear();
-        StartRead(&m_response);
+        m_stream->Read(&m_response, tag(Op::Read));
     }
-    void OnDone(const grpc::Status& status) override
-    {
-        auto keep = std::move(self);
-        onEnded(m_failure.isEmpty() ? statusText(status, m_host) : m_failure);
-    }
+    void finish() { m_stream->Finish(&m_status, tag(Op::Finish)); }
 
-private:
+    std::unique_ptr<grpc::ClientAsyncReaderWriter<v1::ListenRequest, v1::ListenResponse>> m_stream;
     ListenState m_state;
     QString m_host;
     v1::ListenRequest m_request;
     v1::ListenResponse m_response;
+    grpc::Status m_status;
     QString m_failure;
 };
 
@@ -249,7 +248,7 @@ struct GrpcDocumentStore::Waiting {
     QPointer<QObject> context;
     bool bound = false;
     std::any done; // std::function<void(Value)>
-    std::shared_ptr<grpc::ClientContext> call;
+    std::shared_ptr<QueuedCall> call;
 };
 
 struct GrpcDocumentStore::Listener {
@@ -259,7 +258,7 @@ struct GrpcDocumentStore::Listener {
     bool bound = false;
     std::function<void(const DocumentSnapshot&)> snapshot;
     std::function<void(const QString&)> failed;
-    std::shared_ptr<ListenStream> stream;
+    std::shared_ptr<ListenCall> stream;
     quint64 attempt = 0; // counts the streams opened; answers of an earlier one are ignored
     int retryMs = kFirstRetryMs;
     bool outageReported = false;
@@ -294,28 +293,36 @@ std::shared_ptr<Connection> openConnection(const DocumentStoreOptions& options)
 } // namespace
 
 GrpcDocumentStore::GrpcDocumentStore(DocumentStoreOptions options)
-    : m_options(std::move(options)), m_connection(openConnection(m_options)), m_mailbox(std::make_shared<Mailbox>(this))
+    : m_options(std::move(options)), m_connection(openConnection(m_options)), m_queue(std::make_unique<CallQueue>()),
+      m_mailbox(std::make_shared<Mailbox>(this))
 {
 }
 
+// Each call's context holds the channel, and a channel freed by the last of its calls on a thread
+// that serves them tears down what that thread runs on (gRPC once freed a completion queue twice that
+// way). So the calls go first, each once gRPC has handed back every operation of it, then the queue
+// and its thread, and the channel last, here on the store's thread.
 GrpcDocumentStore::~GrpcDocumentStore()
 {
     m_mailbox->close();
     for (auto& [id, waiting] : m_waiting)
-        waiting->call->TryCancel();
+        waiting->call->context.TryCancel();
     for (auto& [handle, listener] : m_listeners)
         if (listener->stream)
             listener->stream->context.TryCancel();
-    // Only gRPC holds the calls now; each frees itself when it is done.
+    // Only the queue's thread holds the calls now; it lets go of each when its last tag is back.
     m_waiting.clear();
     m_listeners.clear();
-    if (!m_mailbox->waitIdle(kShutdownWaitMs)) {
+    if (!m_queue->waitIdle(kShutdownWaitMs)) {
         qWarning("The document store closed with calls still running");
-        // The channel must not be freed by the last of those calls on one of gRPC's threads: it
-        // stays for the rest of the process.
-        static auto* kept = new std::vector<std::shared_ptr<Connection>>;
-        kept->push_back(m_connection);
+        // A tag still out refers to its call, the call to the queue and the channel: all of them stay
+        // for the rest of the process.
+        static auto* kept = new std::vector<std::pair<std::unique_ptr<CallQueue>, std::shared_ptr<Connection>>>;
+        kept->emplace_back(std::move(m_queue), m_connection);
+        return;
     }
+    m_queue.reset();
+    m_connection.reset();
 }
 
 // Every call carries the database it is for and who makes it.
@@ -334,15 +341,28 @@ void GrpcDocumentStore::prepare(grpc::ClientContext& context, bool deadline) con
         context.set_deadline(std::chrono::system_clock::now() + std::chrono::milliseconds(m_options.callTimeoutMs));
 }
 
-template <class Value> quint64 GrpcDocumentStore::wait(QObject* context, std::function<void(Value)> done)
+template <class Value>
+quint64 GrpcDocumentStore::wait(QObject* context, std::function<void(Value)> done, std::shared_ptr<QueuedCall> call)
 {
     const quint64 id = m_nextId++;
     auto waiting = std::make_unique<Waiting>();
     waiting->context = context;
     waiting->bound = context != nullptr;
     waiting->done = std::move(done);
+    prepare(call->context, true);
+    waiting->call = std::move(call);
     m_waiting.emplace(id, std::move(waiting));
     return id;
+}
+
+template <class Value>
+std::function<void(const grpc::Status&)> GrpcDocumentStore::answerWhenDone(quint64 id, std::function<Value()> value)
+{
+    return [this, mailbox = m_mailbox, id, value = std::move(value), host = m_connection->host](
+               const grpc::Status& status) {
+        Value result = status.ok() ? value() : Value::failure(statusText(status, host));
+        mailbox->post([this, id, result = std::move(result)]() mutable { answer(id, std::move(result)); });
+    };
 }
 
 template <class Value> void GrpcDocumentStore::answer(quint64 id, Value value)
@@ -372,27 +392,20 @@ void GrpcDocumentStore::get(const QString& path, QObject* context, std::function
     const std::optional<std::string> name = m_connection->names.document(path);
     if (!name)
         return refuse(context, std::move(done), notAPath(path, true));
-    using Stream = ReadStream<v1::BatchGetDocumentsRequest, v1::BatchGetDocumentsResponse>;
-    auto stream = std::make_shared<Stream>(m_mailbox);
-    stream->self = stream;
-    stream->request.set_database(m_connection->names.database());
-    stream->request.add_documents(*name);
+    v1::BatchGetDocumentsRequest request;
+    request.set_database(m_connection->names.database());
+    request.add_documents(*name);
+    auto call = std::make_shared<ReadCall<v1::BatchGetDocumentsResponse>>(*m_queue);
     auto found = std::make_shared<DocumentSnapshot>();
     found->path = path;
-    stream->onMessage = [found, names = m_connection->names](const v1::BatchGetDocumentsResponse& response) {
+    call->onMessage = [found, names = m_connection->names](const v1::BatchGetDocumentsResponse& response) {
         if (response.has_found())
             *found = snapshotOf(response.found(), names);
     };
-    const quint64 id = wait(context, std::move(done));
-    stream->onDone = [this, mailbox = m_mailbox, id, found, host = m_connection->host](const grpc::Status& status) {
-        Result<DocumentSnapshot> result = status.ok() ? Result<DocumentSnapshot>(*found)
-                                                      : Result<DocumentSnapshot>::failure(statusText(status, host));
-        mailbox->post([this, id, result] { answer(id, result); });
-    };
-    m_waiting[id]->call = std::shared_ptr<grpc::ClientContext>(stream, &stream->context);
-    prepare(stream->context, true);
-    stream->start([this](auto* c, auto* request, auto* reactor) {
-        m_connection->stub->async()->BatchGetDocuments(c, request, reactor);
+    call->onDone = answerWhenDone<Result<DocumentSnapshot>>(
+        wait(context, std::move(done), call), [found] { return Result<DocumentSnapshot>(std::move(*found)); });
+    call->start([&](grpc::ClientContext* c, grpc::CompletionQueue* cq) {
+        return m_connection->stub->PrepareAsyncBatchGetDocuments(c, request, cq);
     });
 }
 
@@ -419,16 +432,9 @@ void GrpcDocumentStore::write(const QString& path, const DocumentFields& fields,
     const std::optional<std::string> name = m_connection->names.document(path);
     if (!name)
         return refuse(context, std::move(done), notAPath(path, true));
-    struct Commit {
-        explicit Commit(std::shared_ptr<Mailbox> mailbox) : ticket(std::move(mailbox)) { }
-        CallTicket ticket; // first: freed last, after the context
-        grpc::ClientContext context;
-        v1::CommitRequest request;
-        v1::CommitResponse response;
-    };
-    auto call = std::make_shared<Commit>(m_mailbox);
-    call->request.set_database(m_connection->names.database());
-    v1::Write* w = call->request.add_writes();
+    v1::CommitRequest request;
+    request.set_database(m_connection->names.database());
+    v1::Write* w = request.add_writes();
     if (kind == WriteKind::Delete) {
         w->set_delete_(*name);
     } else {
@@ -441,14 +447,11 @@ void GrpcDocumentStore::write(const QString& path, const DocumentFields& fields,
         for (auto it = fields.cbegin(); it != fields.cend(); ++it)
             mask->add_field_paths(fieldPath(it.key()));
     }
-    const quint64 id = wait(context, std::move(done));
-    m_waiting[id]->call = std::shared_ptr<grpc::ClientContext>(call, &call->context);
-    prepare(call->context, true);
-    m_connection->stub->async()->Commit(&call->context, &call->request, &call->response,
-        [this, call, mailbox = m_mailbox, id, host = m_connection->host](const grpc::Status& status) {
-            const Status result = status.ok() ? Status() : Status::failure(statusText(status, host));
-            mailbox->post([this, id, result] { answer(id, result); });
-        });
+    auto call = std::make_shared<UnaryCall<v1::CommitResponse>>(*m_queue);
+    call->onDone = answerWhenDone<Status>(wait(context, std::move(done), call), [] { return Status(); });
+    call->start([&](grpc::ClientContext* c, grpc::CompletionQueue* cq) {
+        return m_connection->stub->PrepareAsyncCommit(c, request, cq);
+    });
 }
 
 void GrpcDocumentStore::query(
@@ -459,11 +462,9 @@ void GrpcDocumentStore::query(
         return refuse(context, std::move(done), notAPath(query.collection, false));
     const qsizetype slash = query.collection.lastIndexOf(QLatin1Char('/'));
     const DocumentNames& names = m_connection->names;
-    using Stream = ReadStream<v1::RunQueryRequest, v1::RunQueryResponse>;
-    auto stream = std::make_shared<Stream>(m_mailbox);
-    stream->self = stream;
-    stream->request.set_parent(slash < 0 ? names.root() : *names.document(query.collection.left(slash)));
-    v1::StructuredQuery* structured = stream->request.mutable_structured_query();
+    v1::RunQueryRequest request;
+    request.set_parent(slash < 0 ? names.root() : *names.document(query.collection.left(slash)));
+    v1::StructuredQuery* structured = request.mutable_structured_query();
     structured->add_from()->set_collection_id(query.collection.mid(slash + 1).toStdString());
     if (!query.field.isEmpty()) {
         const bool unary = (query.op == DocumentQuery::Op::Equal || query.op == DocumentQuery::Op::NotEqual)
@@ -491,20 +492,17 @@ void GrpcDocumentStore::query(
     if (query.limit > 0)
         structured->mutable_limit()->set_value(query.limit);
 
+    auto call = std::make_shared<ReadCall<v1::RunQueryResponse>>(*m_queue);
     auto found = std::make_shared<QList<DocumentSnapshot>>();
-    stream->onMessage = [found, names](const v1::RunQueryResponse& response) {
+    call->onMessage = [found, names](const v1::RunQueryResponse& response) {
         if (response.has_document())
             found->append(snapshotOf(response.document(), names));
     };
-    const quint64 id = wait(context, std::move(done));
-    stream->onDone = [this, mailbox = m_mailbox, id, found, host = m_connection->host](const grpc::Status& status) {
-        Answer result = status.ok() ? Answer(*found) : Answer::failure(statusText(status, host));
-        mailbox->post([this, id, result] { answer(id, result); });
-    };
-    m_waiting[id]->call = std::shared_ptr<grpc::ClientContext>(stream, &stream->context);
-    prepare(stream->context, true);
-    stream->start(
-        [this](auto* c, auto* request, auto* reactor) { m_connection->stub->async()->RunQuery(c, request, reactor); });
+    call->onDone
+        = answerWhenDone<Answer>(wait(context, std::move(done), call), [found] { return Answer(std::move(*found)); });
+    call->start([&](grpc::ClientContext* c, grpc::CompletionQueue* cq) {
+        return m_connection->stub->PrepareAsyncRunQuery(c, request, cq);
+    });
 }
 
 DocumentStore::Handle GrpcDocumentStore::listen(const QString& path, QObject* context,
@@ -551,8 +549,7 @@ void GrpcDocumentStore::openStream(Handle handle)
 {
     Listener& listener = *m_listeners.at(handle);
     const quint64 attempt = ++listener.attempt;
-    auto stream = std::make_shared<ListenStream>(m_mailbox, m_connection->names, listener.name, m_connection->host);
-    stream->self = stream;
+    auto stream = std::make_shared<ListenCall>(*m_queue, m_connection->names, listener.name, m_connection->host);
     stream->onSnapshot = [this, mailbox = m_mailbox, handle, attempt](DocumentSnapshot snapshot) {
         mailbox->post([this, handle, attempt, snapshot = std::move(snapshot)]() mutable {
             streamSnapshot(handle, attempt, snapshot);

@@ -11,21 +11,23 @@
 
 namespace grpc {
 class ClientContext;
-}
+class Status;
+} // namespace grpc
 
 namespace velmo::firestore {
 
+class CallQueue;
 class Mailbox;
-class ListenStream;
+class QueuedCall;
 struct Connection;
 
-// The document store over the database's gRPC interface. Calls run on gRPC's own threads (its
-// callback interface); what they bring back is turned into the program's values there, and only the
-// finished values are posted to the thread that owns the store. Reads use BatchGetDocuments, writes
-// Commit, queries RunQuery, listeners Listen with a target on one document.
+// The document store over the database's gRPC interface. Calls run on a completion queue served by
+// one thread of the store's own (see CallQueue); what they bring back is turned into the program's
+// values there, and only the finished values are posted to the thread that owns the store. Reads use
+// BatchGetDocuments, writes Commit, queries RunQuery, listeners Listen with a target on one document.
 //
-// Destroying the store cancels every call still running and waits for gRPC to let go of them, so no
-// callback runs afterwards.
+// Destroying the store cancels every call still running and waits for gRPC to hand back all of
+// them, so no callback runs afterwards; the channel goes last, on the store's thread.
 class GrpcDocumentStore final : public QObject, public DocumentStore {
     Q_OBJECT
 public:
@@ -52,8 +54,14 @@ private:
     enum class WriteKind { Replace, Merge, Delete };
     void write(const QString& path, const DocumentFields& fields, WriteKind kind, QObject* context,
         std::function<void(Status)> done);
-    // Keeps `done` on this thread until the call with that id answers.
-    template <class Value> quint64 wait(QObject* context, std::function<void(Value)> done);
+    // Keeps `done` on this thread until `call` answers, under the id this returns; gives the call its
+    // headers and deadline.
+    template <class Value>
+    quint64 wait(QObject* context, std::function<void(Value)> done, std::shared_ptr<QueuedCall> call);
+    // What the call answering `id` runs on the queue's thread when it ends: posts `value()` if it
+    // succeeded, its failure otherwise.
+    template <class Value>
+    std::function<void(const grpc::Status&)> answerWhenDone(quint64 id, std::function<Value()> value);
     // Runs on this thread: the answer to call `id`.
     template <class Value> void answer(quint64 id, Value value);
     // A failure a moment later, for calls refused before they reach the server.
@@ -65,6 +73,7 @@ private:
 
     DocumentStoreOptions m_options;
     std::shared_ptr<Connection> m_connection;
+    std::unique_ptr<CallQueue> m_queue;
     std::shared_ptr<Mailbox> m_mailbox;
     std::map<quint64, std::unique_ptr<Waiting>> m_waiting;
     std::map<Handle, std::unique_ptr<Listener>> m_listeners;

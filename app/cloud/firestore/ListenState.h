@@ -14,7 +14,7 @@ namespace velmo::firestore {
 // - a NO_CHANGE for all targets with a read time, while current, is a consistent state: it becomes
 //   a snapshot when something happened since the last one;
 // - a REMOVE with a cause ends the stream with that cause.
-// Runs on gRPC's threads; one per stream.
+// Runs on the document store's call thread; one per stream.
 class ListenState {
 public:
     static constexpr int kTargetId = 1;
