@@ -6,6 +6,7 @@
 #include "db/LocalDatabase.h"
 #include "db/Records.h"
 #include "media/AlarmPlayer.h"
+#include "net/HttpConnectivityCheck.h"
 #include "play/CountdownTicker.h"
 #include "play/PlayCloud.h"
 #include "play/PlayServices.h"
@@ -105,6 +106,11 @@ int main(int argc, char** argv)
     }
     std::unique_ptr<Assembly> assembled = std::move(created).value();
     AppContext* ctx = &assembled->ctx();
+    // BENCH_CONNECTIVITY_URL points the connectivity check at another address (say a local web
+    // server), to measure the check as it is where the cloud answers rather than where no name
+    // resolves.
+    if (const QString url = qEnvironmentVariable("BENCH_CONNECTIVITY_URL"); !url.isEmpty())
+        ctx->setConnectivityCheck(std::make_unique<HttpConnectivityCheck>(ctx->http(), QUrl(url)));
     addRunningPlays(ctx->db(), ctx->clock(), kTiles);
 
     const double cpuStart = cpuSeconds();

@@ -5,7 +5,9 @@
 # Usage: bench/startup/wakeups.sh BUILD_DIR [SECONDS [RUNNING]] (a Release build; 60 seconds and 100
 # running plays unless given). With FIRESTORE_EMULATOR_HOST set (tools/emulators.sh start-firestore)
 # the hub's cloud stream is open and idle, as in a lounge with a network; without it the stream
-# keeps failing to reach the real service from a machine that has none.
+# keeps failing to reach the real service from a machine that has none. BENCH_CONNECTIVITY_URL (for
+# example a local web server) points the 10 s connectivity check at an address that answers, since
+# on a machine without a network each check spends its wake-ups on a name lookup that fails.
 # The program measured is bench_home_screen: the assembled program
 # (context, connectivity check, navigation, home screen and its tiles) signed in to a stand-in hub
 # account, since velmo-core itself opens on the sign-in page until a real account signs in.
