@@ -3,6 +3,7 @@
 #include "BuildSettings.h"
 #include "DatabaseBackup.h"
 #include "DeletedRecordsDialog.h"
+#include "OwedChargesDialog.h"
 #include "SetAdminPinDialog.h"
 #include "SettingRow.h"
 #include "catalogue/AttendantListDialog.h"
@@ -66,6 +67,9 @@ AdminSettingsPage::AdminSettingsPage(AppContext& ctx, const AccountProvider* acc
          QStringLiteral("Uploading Console to Cloud sync console to PELK client application for your users"),
          QStringLiteral("Upload")},
         {"backupRow", QStringLiteral("Backup Database"), QStringLiteral("Backup Your Database"), QStringLiteral("Backup DB")},
+        {"owedRow", QStringLiteral("Owed Charges"),
+         QStringLiteral("Play time that could not be charged when it ended; charge it here once its price is fixed"),
+         QStringLiteral("Owed Charges")},
     };
     for (const RowText& text : texts) {
         auto* row = new SettingRow(text.title, text.description, text.button, column);
@@ -94,6 +98,7 @@ AdminSettingsPage::AdminSettingsPage(AppContext& ctx, const AccountProvider* acc
     connect(m_rows[4], &SettingRow::triggered, this, [this] { (new ForceFreeConsoleDialog(this->ctx(), this))->open(); });
     connect(m_rows[5], &SettingRow::triggered, this, [this] { (new UploadConsoleDialog(this->ctx(), this))->open(); });
     connect(m_rows[6], &SettingRow::triggered, this, &AdminSettingsPage::backup);
+    connect(m_rows[7], &SettingRow::triggered, this, [this] { (new OwedChargesDialog(this->ctx(), this))->open(); });
     redraw();
 }
 

@@ -11,14 +11,15 @@ class AccountProvider;
 class SettingRow;
 
 // The owner's area: the admin PIN, the editors of attendants and console types, deleted records,
-// force freeing a console, the upload of the console list and the database backup.
+// force freeing a console, the upload of the console list, the database backup and the charges
+// still owed.
 class AdminSettingsPage final : public ShellPage {
     Q_OBJECT
 public:
     // `account` chooses the package names of the console type editor; null: the default names.
     explicit AdminSettingsPage(AppContext& ctx, const AccountProvider* account = nullptr, QWidget* parent = nullptr);
 
-    // The rows in order: PIN, timers, console types, deleted records, free console, upload, backup.
+    // The rows in order: PIN, timers, console types, deleted records, free console, upload, backup, owed.
     const QList<SettingRow*>& rows() const { return m_rows; }
     // The picture behind the rows in the dark theme; empty in the light theme.
     QString backgroundPath() const { return m_background->path(); }

@@ -4,6 +4,7 @@
 #include "UniqueName.h"
 #include "core/Clock.h"
 #include "db/LocalDatabase.h"
+#include "play/PlayConsoleTypes.h"
 #include "prefs/Credentials.h"
 
 namespace velmo {
@@ -58,10 +59,20 @@ Outcome ConsoleOperations::rename(const Credentials& credentials, const QString&
         return Outcome::error(taken.error(), kCloses);
     if (*taken)
         return Outcome::error(alreadyTakenMessage(trimmed), kCloses);
-    ConsoleCompanion change;
-    change.name = trimmed;
-    if (auto updated = m_db.update(change, QStringLiteral("id = ?"), {id}); !updated)
-        return Outcome::error(updated.error(), kCloses);
+    const auto console = m_db.getSingle<ConsoleData>(Query::filter(QStringLiteral("id = ?"), {id}));
+    if (!console)
+        return Outcome::error(console.error(), kCloses);
+    // The plays running or paused on the console follow it to its new name, in the same
+    // transaction: their charges, Stop and Unpause find the console by that name.
+    const Status done = m_db.transaction([&]() -> Status {
+        ConsoleCompanion change;
+        change.name = trimmed;
+        if (auto updated = m_db.update(change, QStringLiteral("id = ?"), {id}); !updated)
+            return Status::of(updated);
+        return PlayConsoleTypes::followRename(m_db, console->name, trimmed);
+    });
+    if (!done)
+        return Outcome::error(done.error(), kCloses);
     return Outcome::success(QStringLiteral("Name changed to ") + trimmed + kUploadReminder);
 }
 
@@ -69,8 +80,18 @@ Outcome ConsoleOperations::remove(const Credentials& credentials, const QString&
 {
     if (!credentials.acceptsAttendantOrAdmin(typed))
         return Outcome::error(QStringLiteral("Wrong Password"));
-    if (auto removed = m_db.remove(QStringLiteral("console"), QStringLiteral("id = ?"), {id}); !removed)
-        return Outcome::error(removed.error());
+    const auto console = m_db.getSingle<ConsoleData>(Query::filter(QStringLiteral("id = ?"), {id}));
+    if (!console)
+        return Outcome::error(console.error());
+    // The plays running or paused on it keep the console type they were sold on, so they are still
+    // charged by its prices.
+    const Status done = m_db.transaction([&]() -> Status {
+        if (Status s = PlayConsoleTypes::rememberForConsole(m_db, console->name); !s)
+            return s;
+        return Status::of(m_db.remove(QStringLiteral("console"), QStringLiteral("id = ?"), {id}));
+    });
+    if (!done)
+        return Outcome::error(done.error());
     return Outcome::success(QStringLiteral("Console Deleted"));
 }
 

@@ -87,7 +87,7 @@ Status createOrUpgrade(sql::Connection& conn)
     const QList<schema::TableDef> tables = schema::buildTables(now);
     QStringList statements;
     if (*version == 0) {
-        for (const schema::TableDef& t : tables)
+        for (const schema::TableDef& t : tables + schema::deskTables())
             statements << t.createStatement();
     } else if (*version >= 1 && *version < schema::kVersion) {
         // An old file receives every later step too, so it ends with all the current columns. A file

@@ -123,6 +123,19 @@ QList<TableDef> tables(const QString& timerPasswordDefault, qint64 createdAtSeco
     };
 }
 
+QList<TableDef> deskTables()
+{
+    return {
+        {QStringLiteral("play_console_type"), {col("record_id", "INTEGER"), col("console_type", "TEXT")}, {QStringLiteral("record_id")}},
+        {QStringLiteral("owed_portion"),
+         {idColumn(), col("owed_at", "INTEGER"), col("record_id", "INTEGER"), col("console", "TEXT"), col("console_type", "TEXT"),
+          col("user", "TEXT"), col("portion", "INTEGER"), boolColumn("multiplayer"), boolColumn("mic_support"),
+          col("reason", "TEXT", QStringLiteral("''")), col("charged_at", "INTEGER", QStringLiteral("0")),
+          col("charged_amount", "REAL", QStringLiteral("0.0"))},
+         {}},
+    };
+}
+
 QList<TableDef> buildTables(qint64 createdAtSeconds)
 {
     return tables(QString::fromLatin1(build::kDefaultTimerPasswordHash), createdAtSeconds);
@@ -159,6 +172,8 @@ UpgradeStep upgradeStep(int fromVersion)
         return {{}, {{QStringLiteral("timer"), QStringLiteral("password")}}};
     case 4:
         return {{}, {{QStringLiteral("record"), QStringLiteral("time_cost")}}};
+    case 5:
+        return {{QStringLiteral("play_console_type"), QStringLiteral("owed_portion")}, {}};
     default:
         return {};
     }
@@ -166,10 +181,12 @@ UpgradeStep upgradeStep(int fromVersion)
 
 QStringList upgradeStatements(int fromVersion, const QList<TableDef>& tables)
 {
+    const QList<TableDef> desk = deskTables();
     auto table = [&](QStringView name) -> const TableDef& {
-        for (const TableDef& t : tables)
-            if (t.name == name)
-                return t;
+        for (const QList<TableDef>* list : {&tables, &desk})
+            for (const TableDef& t : *list)
+                if (t.name == name)
+                    return t;
         qFatal("Unknown table");
     };
     const UpgradeStep step = upgradeStep(fromVersion);
@@ -178,13 +195,19 @@ QStringList upgradeStatements(int fromVersion, const QList<TableDef>& tables)
         statements << table(created).createStatement();
     for (const auto& [tableName, column] : step.columns)
         statements << addColumnStatement(table(tableName), column);
+    // The plays running or paused at the upgrade keep the type of the console they are on.
+    if (fromVersion == 5)
+        statements << QStringLiteral(
+            "INSERT OR IGNORE INTO play_console_type (record_id, console_type) "
+            "SELECT r.id, (SELECT c.console_type FROM console AS c WHERE c.name = r.console ORDER BY c.id LIMIT 1) AS t "
+            "FROM record AS r WHERE r.time_up = 0 AND r.deleted = 0 AND t IS NOT NULL;");
     return statements;
 }
 
 QHash<QString, QStringList> columnsAtVersion(int version)
 {
     QHash<QString, QStringList> columns;
-    for (const TableDef& t : buildTables(0)) {
+    for (const TableDef& t : buildTables(0) + deskTables()) {
         QStringList names;
         for (const ColumnDef& c : t.columns)
             names << c.name;
@@ -222,7 +245,7 @@ bool versionOneCanBeUpgraded(const QHash<QString, QStringList>& fileColumns)
 QStringList missingFrom(const QHash<QString, QStringList>& fileColumns)
 {
     QStringList missing;
-    for (const TableDef& table : buildTables(0)) {
+    for (const TableDef& table : buildTables(0) + deskTables()) {
         const auto found = fileColumns.constFind(table.name);
         if (found == fileColumns.cend()) {
             missing << QStringLiteral("table %1").arg(table.name);
@@ -258,6 +281,8 @@ QStringList indexStatements()
         QStringLiteral("CREATE INDEX IF NOT EXISTS financial_by_date ON financial (date);"),
         QStringLiteral("CREATE INDEX IF NOT EXISTS console_by_name ON console (name);"),
         QStringLiteral("CREATE INDEX IF NOT EXISTS console_type_by_name ON console_type (name);"),
+        // The owed portions still to be charged, oldest first.
+        QStringLiteral("CREATE INDEX IF NOT EXISTS owed_portion_uncharged ON owed_portion (owed_at) WHERE charged_at = 0;"),
     };
 }
 

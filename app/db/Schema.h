@@ -9,7 +9,7 @@
 
 namespace velmo::schema {
 
-inline constexpr int kVersion = 5;
+inline constexpr int kVersion = 6;
 
 struct ColumnDef {
     QString name;
@@ -35,6 +35,12 @@ struct TableDef {
 // customers' `added_date`.
 QList<TableDef> tables(const QString& timerPasswordDefault, qint64 createdAtSeconds);
 
+// The desk's own tables, added by version 6 beside the seven: `play_console_type` (the console type
+// each running or paused play was sold on, by record id, so a play whose console was deleted is
+// still priced) and `owed_portion` (portions of play that could not be charged when they were
+// due, kept until they are charged).
+QList<TableDef> deskTables();
+
 // The table definitions of this build (the default attendant password of the build settings).
 QList<TableDef> buildTables(qint64 createdAtSeconds);
 const TableDef& buildTable(QStringView name);
@@ -44,17 +50,19 @@ QString quoteIdentifier(const QString& name);
 QString addColumnStatement(const TableDef& table, QStringView column);
 
 // What one upgrade step adds, by the version it starts from: whole tables, then columns (table,
-// column), each in the order they are added. Nothing for versions without a step (1, 5 and above).
+// column), each in the order they are added. Nothing for versions without a step (1, 6 and above).
 struct UpgradeStep {
     QStringList tables;
     QList<std::pair<QString, QString>> columns;
 };
 UpgradeStep upgradeStep(int fromVersion);
 
-// Statements of one upgrade step, by the version found in the file (none for 1, 5 and above).
+// Statements of one upgrade step, by the version found in the file (none for 1, 6 and above). The
+// step from 5 only adds the desk's tables (and fills the play types of the plays running or paused
+// then): every table, column, index and row of version 5 stays as it was.
 QStringList upgradeStatements(int fromVersion, const QList<TableDef>& tables);
 
-// The column names of every table at a schema version from 2 to 5: the current tables without what
+// The column names of every table at a schema version from 2 to 6: the current tables without what
 // the later upgrade steps add. Tables that did not exist yet are left out.
 QHash<QString, QStringList> columnsAtVersion(int version);
 
@@ -64,7 +72,8 @@ QHash<QString, QStringList> columnsAtVersion(int version);
 // Other tables do not matter.
 bool versionOneCanBeUpgraded(const QHash<QString, QStringList>& fileColumns);
 
-// What the file's tables (name to column names) lack of the current schema: "table x" and
+// What the file's tables (name to column names) lack of the current schema (the seven and the
+// desk's own): "table x" and
 // "column y of table x", in schema order. Empty when every table and column is there.
 QStringList missingFrom(const QHash<QString, QStringList>& fileColumns);
 

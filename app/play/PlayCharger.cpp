@@ -1,5 +1,6 @@
 #include "PlayCharger.h"
 
+#include "PlayConsoleTypes.h"
 #include "PortionList.h"
 #include "Pricing.h"
 #include "SalesLedger.h"
@@ -56,19 +57,26 @@ Result<double> PlayCharger::chargePortion(DateTime portion, const QString& conso
         charged = priceOf(portion, consoleType, multiplayer, micSupport);
         if (!charged)
             return Status::of(charged);
+        return book(recordId, *charged);
+    });
+    if (!done)
+        return Result<double>::failure(done.error());
+    return charged;
+}
+
+Status PlayCharger::book(qint64 recordId, double amount)
+{
+    return m_db.transaction([&]() -> Status {
         auto record = m_db.selectRows<RecordCost>(m_readCostSql, {recordId});
         if (!record)
             return Status::of(record);
         if (record->isEmpty())
             return Status::failure(QStringLiteral("No row matches."));
-        const double cost = record->first().timeCost + *charged;
+        const double cost = record->first().timeCost + amount;
         if (auto updated = m_db.write(QString::fromLatin1(RecordCost::kTable), m_writeCostSql, {cost, recordId}); !updated)
             return Status::of(updated);
-        return m_ledger.add(*charged, m_clock.now());
+        return m_ledger.add(amount, m_clock.now());
     });
-    if (!done)
-        return Result<double>::failure(done.error());
-    return charged;
 }
 
 Result<QString> PlayCharger::consoleTypeOf(const QString& console)
@@ -79,6 +87,19 @@ Result<QString> PlayCharger::consoleTypeOf(const QString& console)
     if (rows->isEmpty())
         return Result<QString>::failure(QStringLiteral("The console %1 no longer exists.").arg(console));
     return rows->first().consoleType;
+}
+
+Result<QString> PlayCharger::consoleTypeOf(const RecordData& record)
+{
+    const Result<QString> current = consoleTypeOf(record.console);
+    if (current)
+        return current;
+    const Result<QString> soldOn = PlayConsoleTypes::soldOn(m_db, record.id);
+    if (!soldOn)
+        return soldOn;
+    if (soldOn->isEmpty())
+        return current;
+    return soldOn;
 }
 
 Result<QList<DateTime>> PlayCharger::unchargedPortions(const RecordData& record)

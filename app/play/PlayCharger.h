@@ -27,9 +27,14 @@ public:
     // Charges one portion to record `recordId`; yields the amount charged.
     Result<double> chargePortion(DateTime portion, const QString& consoleType, bool multiplayer, bool micSupport,
                                  qint64 recordId);
+    // Adds `amount` to record `recordId`'s `time_cost` and to today's sales entry, both or neither.
+    Status book(qint64 recordId, double amount);
 
     // The `console_type` of the console named `console`; a failure when there is no such console.
     Result<QString> consoleTypeOf(const QString& console);
+    // The console type `record` is priced by: its console's, or, when that console was deleted, the
+    // one it was sold on; a failure when neither is known.
+    Result<QString> consoleTypeOf(const RecordData& record);
 
     // What of `record` is still uncharged: the entries of its portion list, or, with an empty list,
     // its whole purchase unless that was charged already.

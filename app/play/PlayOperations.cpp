@@ -1,6 +1,7 @@
 #include "PlayOperations.h"
 
 #include "AddTimeRules.h"
+#include "PlayConsoleTypes.h"
 #include "PlayCloud.h"
 #include "core/Clock.h"
 #include "core/DateFormats.h"
@@ -24,6 +25,7 @@ struct ChargedRecord : RecordData {
     static constexpr const char* kTypeName = "ChargedRecord";
     static constexpr auto kFields = std::make_tuple(
         field("id", "id", &RecordData::id),
+        field("user", "user", &RecordData::user),
         field("console", "console", &RecordData::console),
         field("time_purchased", "timePurchased", &RecordData::timePurchased),
         field("time_purchased_list", "timePurchasedList", &RecordData::timePurchasedList),
@@ -56,6 +58,7 @@ PlayOperations::PlayOperations(LocalDatabase& db, Preferences& prefs, EncryptedS
       m_pricing(db, account),
       m_ledger(db),
       m_charger(db, m_pricing, m_ledger, clock),
+      m_owed(db, account, clock),
       m_recordByIdSql(db.selectSql(QString::fromLatin1(ChargedRecord::kTable), columnNames<ChargedRecord>(), byId(0))),
       m_markChargedSql(QStringLiteral("UPDATE record SET time_purchased_list = ?, money_added = ? WHERE id = ?"))
 {
@@ -135,7 +138,9 @@ Result<qint64> PlayOperations::startPlay(const StartPlayRequest& request)
         if (!inserted)
             return Status::of(inserted);
         id = *inserted;
-        return setConsoleStatus(request.console, kBusy);
+        if (Status s = setConsoleStatus(request.console, kBusy); !s)
+            return s;
+        return PlayConsoleTypes::remember(m_db, id, request.console);
     });
     if (!done)
         return Result<qint64>::failure(done.error());
@@ -155,17 +160,21 @@ Status PlayOperations::addTime(const RecordData& seen, const AddTimeRequest& req
     const Result<RecordCompanion> change = addTimeChange(*record, request, now);
     if (!change)
         return Status::of(change);
+    ChargeOutcome outcome;
     const Status done = m_db.transaction([&]() -> Status {
-        // From the alert the time-up charged everything before; a time-up charge that failed is
-        // made now, before the addition starts a fresh list.
+        // From the alert the time-up charged everything before; a time-up charge that could not be
+        // written is made now, before the addition starts a fresh list.
         if (request.fromAlert) {
-            if (const Result<double> pending = chargePending(*record); !pending)
+            const Result<ChargeOutcome> pending = chargePending(*record);
+            if (!pending)
                 return Status::failure(QStringLiteral("No time was added: the charge failed: ") + pending.error());
+            outcome = *pending;
         }
         return Status::of(m_db.update(*change, QStringLiteral("id = ?"), {record->id}));
     });
     if (!done)
         return done;
+    tellOwed(*record, outcome);
     if (request.announce && consoleListUploaded())
         m_cloud.setBusy(record->console, record->user, newRealEnd(*record, request, now));
     return {};
@@ -204,6 +213,7 @@ Status PlayOperations::pause(const RecordData& seen, std::optional<DateTime> ope
     const RecordData& record = *current;
     const DateTime now = m_clock.now();
     const DateTime left = timeofday::minusTimeOfDay(record.endTime, now);
+    ChargeOutcome outcome;
     const Status done = m_db.transaction([&]() -> Status {
         if (Status s = setConsoleStatus(record.console, kFree); !s)
             return s;
@@ -215,17 +225,17 @@ Status PlayOperations::pause(const RecordData& seen, std::optional<DateTime> ope
         change.moneyAdded = true;
         if (auto updated = m_db.update(change, QStringLiteral("id = ?"), {record.id}); !updated)
             return Status::of(updated);
-        // All or nothing: a failed charge rolls the pause back, so the play keeps running with its
-        // portions still to be charged, and the attendant is told why.
-        const Result<QString> type = m_charger.consoleTypeOf(record.console);
-        if (!type)
-            return Status::failure(QStringLiteral("The play was not paused: ") + type.error());
-        if (const Result<double> charged = m_charger.chargeUncharged(record, *type); !charged)
+        // A portion that cannot be priced is kept as owed; only a failed write rolls the pause
+        // back, so the play keeps running with its portions still to be charged.
+        const Result<ChargeOutcome> charged = chargeOrOwe(record);
+        if (!charged)
             return Status::failure(QStringLiteral("The play was not paused: the charge failed: ") + charged.error());
+        outcome = *charged;
         return {};
     });
     if (!done)
         return done;
+    tellOwed(record, outcome);
     if (consoleListUploaded())
         m_cloud.setFree(record.console);
     if (!record.uid.isEmpty())
@@ -259,7 +269,9 @@ Status PlayOperations::resume(const RecordData& seen, const QString& console)
     const Status done = m_db.transaction([&]() -> Status {
         if (auto updated = m_db.update(change, QStringLiteral("id = ?"), {record.id}); !updated)
             return Status::of(updated);
-        return setConsoleStatus(console, kBusy);
+        if (Status s = setConsoleStatus(console, kBusy); !s)
+            return s;
+        return PlayConsoleTypes::remember(m_db, record.id, console);
     });
     if (!done)
         return done;
@@ -278,10 +290,14 @@ Status PlayOperations::stop(const RecordData& seen)
     if (current->timePaused || current->timeUp || current->deleted)
         return Status::failure(QStringLiteral("%1 on %2 is no longer playing.").arg(seen.user, seen.console));
     const RecordData& record = *current;
+    ChargeOutcome outcome;
     const Status done = m_db.transaction([&]() -> Status {
-        // Normally the time-up charged everything; a time-up charge that failed is made now.
-        if (const Result<double> pending = chargePending(record); !pending)
+        // Normally the time-up charged everything; a time-up charge that could not be written is
+        // made now (what cannot be priced is kept as owed: the play ends all the same).
+        const Result<ChargeOutcome> pending = chargePending(record);
+        if (!pending)
             return Status::failure(QStringLiteral("The play was not stopped: the charge failed: ") + pending.error());
+        outcome = *pending;
         if (Status s = setConsoleStatus(record.console, kFree); !s)
             return s;
         RecordCompanion change;
@@ -292,26 +308,34 @@ Status PlayOperations::stop(const RecordData& seen)
     });
     if (!done)
         return done;
+    tellOwed(record, outcome);
     if (consoleListUploaded())
         m_cloud.setFree(record.console);
     return {};
 }
 
-Status PlayOperations::deleteRecord(qint64 recordId, const QString& console)
+Status PlayOperations::deleteRecord(const RecordData& seen, std::optional<DateTime> openedAt)
 {
+    // A play stopped, paused or charged at its time-up while the confirmation was open is not the
+    // one it asked about: deleting it would hide a charged play from the records but not from the
+    // day's sales.
+    const Result<RecordData> current = runningRecord(seen, openedAt);
+    if (!current)
+        return Status::of(current);
+    const RecordData& record = *current;
     const DateTime now = m_clock.now();
     const Status done = m_db.transaction([&]() -> Status {
         RecordCompanion change;
         change.endTime = now;
         change.deleted = true;
-        if (auto updated = m_db.update(change, QStringLiteral("id = ?"), {recordId}); !updated)
+        if (auto updated = m_db.update(change, QStringLiteral("id = ?"), {record.id}); !updated)
             return Status::of(updated);
-        return setConsoleStatus(console, kFree);
+        return setConsoleStatus(record.console, kFree);
     });
     if (!done)
         return done;
     if (consoleListUploaded())
-        m_cloud.setFree(console);
+        m_cloud.setFree(record.console);
     return {};
 }
 
@@ -338,6 +362,8 @@ std::chrono::seconds PlayOperations::remainingTime(const RecordData& record) con
 Result<double> PlayOperations::chargeTimeUp(const RecordData& seen)
 {
     Result<double> charged = 0.0;
+    RecordData record;
+    ChargeOutcome outcome;
     const Status done = m_db.transaction([&]() -> Status {
         // What the record says now: a time-up charged before (a rebuild of the screens, a restart
         // of the program) finds nothing left to charge.
@@ -346,36 +372,75 @@ Result<double> PlayOperations::chargeTimeUp(const RecordData& seen)
             return Status::of(current);
         if (current->isEmpty())
             return Status::failure(QStringLiteral("No row matches."));
-        const RecordData& record = current->first();
+        record = current->first();
         if (record.timePaused || record.timeUp || record.deleted)
             return {};
-        charged = chargePending(record);
-        return Status::of(charged); // all or nothing: a failure leaves every portion pending
+        const Result<ChargeOutcome> pending = chargePending(record);
+        if (!pending)
+            return Status::of(pending); // all or nothing: a failed write leaves every portion pending
+        outcome = *pending;
+        charged = outcome.charged;
+        return {};
     });
     if (!done)
         return Result<double>::failure(done.error());
+    tellOwed(record, outcome);
     return charged;
 }
 
-Result<double> PlayOperations::chargePending(const RecordData& record)
+Result<PlayOperations::ChargeOutcome> PlayOperations::chargeOrOwe(const RecordData& record)
 {
     const Result<QList<DateTime>> portions = PlayCharger::unchargedPortions(record);
     if (!portions)
-        return Result<double>::failure(portions.error());
+        return Result<ChargeOutcome>::failure(portions.error());
+    ChargeOutcome outcome;
     if (portions->isEmpty())
-        return 0.0;
-    const Result<QString> type = m_charger.consoleTypeOf(record.console);
-    if (!type)
-        return Result<double>::failure(type.error());
-    const Result<double> charged = m_charger.chargeUncharged(record, *type);
-    if (!charged)
-        return charged;
-    // Charged: no portions left, and the purchase paid.
+        return outcome;
+    const Result<QString> type = m_charger.consoleTypeOf(record);
+    for (DateTime portion : *portions) {
+        QString reason;
+        if (type) {
+            // Each portion is its own savepoint: one that fails leaves nothing of itself behind.
+            const Result<double> charged =
+                m_charger.chargePortion(portion, *type, record.multiplayer, record.micSupport, record.id);
+            if (charged) {
+                outcome.charged += *charged;
+                continue;
+            }
+            reason = charged.error();
+        } else {
+            reason = type.error();
+        }
+        if (Status kept = m_owed.keep(record, type ? *type : QString(), portion, reason); !kept)
+            return Result<ChargeOutcome>::failure(kept.error());
+        ++outcome.owed;
+        outcome.reason = reason;
+    }
+    return outcome;
+}
+
+Result<PlayOperations::ChargeOutcome> PlayOperations::chargePending(const RecordData& record)
+{
+    const Result<ChargeOutcome> outcome = chargeOrOwe(record);
+    if (!outcome)
+        return outcome;
+    if (record.moneyAdded && record.timePurchasedList.isEmpty())
+        return outcome; // nothing was pending
+    // Charged or owed: no portions left, and the purchase paid.
     if (auto updated = m_db.write(QString::fromLatin1(RecordData::kTable), m_markChargedSql,
                                   {FieldTraits<QString>::toSql(QString()), FieldTraits<bool>::toSql(true), record.id});
         !updated)
-        return Result<double>::failure(updated.error());
-    return charged;
+        return Result<ChargeOutcome>::failure(updated.error());
+    return outcome;
+}
+
+void PlayOperations::tellOwed(const RecordData& record, const ChargeOutcome& outcome) const
+{
+    if (outcome.owed == 0 || !m_notice)
+        return;
+    m_notice(QStringLiteral("%1 on %2 could not be charged (%3). The charge is kept under Owed Charges in Admin "
+                            "Settings: charge it there once the price is fixed.")
+                 .arg(record.user, record.console, outcome.reason));
 }
 
 Result<double> PlayOperations::priceOf(DateTime portion, const QString& consoleType, bool multiplayer,

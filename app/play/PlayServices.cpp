@@ -9,6 +9,8 @@ PlayServices::PlayServices(AppContext& ctx, PlayCloud& cloud)
     : m_ctx(ctx), m_ops(ctx.db(), ctx.prefs(), ctx.encrypted(), ctx.clock(), ctx.account(), cloud),
       m_deleteGraceTimers(std::make_unique<DeleteGraceTimers>(ctx.clock(), m_ops))
 {
+    // Portions kept as owed are the owner's business at once, whichever screen is in front.
+    m_ops.setNotice([&ctx](const QString& text) { ctx.showMessageBar(text); });
 }
 
 PlayServices::~PlayServices() = default;

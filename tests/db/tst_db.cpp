@@ -71,6 +71,17 @@ const char* kTo4 = R"(
 ALTER TABLE timer ADD COLUMN password TEXT NOT NULL DEFAULT '[97, 98, 99, 100, 101]';
 PRAGMA user_version = 4;
 )";
+// Version 5, with the lists' indexes, a console "PS 2" of type PS5, a play running on it, one
+// paused on it and one finished, and a day's sales entry.
+const char* kTo5 = R"(
+ALTER TABLE record ADD COLUMN time_cost REAL NOT NULL DEFAULT 0.0;
+INSERT INTO console VALUES (1, 'PS 2', 1700000000, 'Busy', 'PS5');
+INSERT INTO record VALUES (2, 'Kwame', 'PS 2', 3600, 3600, 1700000000, 1700003600, 1, 'Kofi', '', 0, 0, 0, 0, 0, 0, 0, '', '', 0.0);
+INSERT INTO record VALUES (3, 'Esi', 'PS 2', 600, 3600, 1700000000, 1700003000, 0, 'Kofi', '', 0, 0, 1, 0, 1, 0, 0, '', '', 11.0);
+INSERT INTO record VALUES (4, 'Yaw', 'PS 2', 0, 3600, 1700000000, 1700003600, 0, 'Kofi', '', 0, 0, 0, 1, 1, 0, 0, '', '', 11.0);
+INSERT INTO financial VALUES (1, '22.0', 'November 14, 2023');
+PRAGMA user_version = 5;
+)";
 
 QStringList columnsOf(LocalDatabase& db, const QString& table)
 {
@@ -203,6 +214,7 @@ private slots:
         QTest::newRow("from 2") << 2;
         QTest::newRow("from 3") << 3;
         QTest::newRow("from 4") << 4;
+        QTest::newRow("from 5") << 5;
     }
     void upgrades()
     {
@@ -215,12 +227,16 @@ private slots:
             rawExec(path, QString::fromLatin1(kTo3));
         if (from >= 4)
             rawExec(path, QString::fromLatin1(kTo4));
+        if (from >= 5)
+            rawExec(path, QString::fromLatin1(kTo5));
 
         LocalDatabase db(path);
         QVERIFY(db.open());
-        QCOMPARE(std::get<qint64>(db.connection()->query(QStringLiteral("PRAGMA user_version"))->first().first()), qint64(5));
+        QCOMPARE(std::get<qint64>(db.connection()->query(QStringLiteral("PRAGMA user_version"))->first().first()),
+                 qint64(schema::kVersion));
+        QVERIFY2(db.missingSchema().isEmpty(), qPrintable(db.missingSchema().join(u',')));
         // Every current column is there exactly once, in table order.
-        for (const auto& t : schema::buildTables(0)) {
+        for (const auto& t : schema::buildTables(0) + schema::deskTables()) {
             QStringList expected;
             for (const auto& c : t.columns)
                 expected << c.name;
@@ -246,7 +262,61 @@ private slots:
         // Opening again changes nothing.
         LocalDatabase again(path);
         QVERIFY(again.open());
-        QCOMPARE(again.get<RecordData>()->size(), 1);
+        QCOMPARE(again.get<RecordData>()->size(), from >= 5 ? 4 : 1);
+    }
+
+    // The step from 5 only adds the desk's own tables: every table, column, index and row of
+    // version 5 is exactly as it was, and the plays running or paused then keep their console's type.
+    void upgradeFrom5KeepsVersion5()
+    {
+        const QString path = freshPath();
+        rawExec(path, QString::fromLatin1(kVersion2) + QString::fromLatin1(kTo3) + QString::fromLatin1(kTo4)
+                          + QString::fromLatin1(kTo5));
+        QStringList version5Indexes;
+        for (const QString& index : schema::indexStatements())
+            if (!index.contains(QLatin1String("owed_portion")))
+                version5Indexes << index;
+        rawExec(path, version5Indexes.join(u' '));
+        // The schema text of every object and every row of every table, as SQLite reads them.
+        auto snapshot = [&](const QString& file) {
+            sqlite3* raw = nullptr;
+            sqlite3_open(file.toUtf8().constData(), &raw);
+            QStringList lines;
+            auto collect = [](void* out, int n, char** values, char**) {
+                QStringList cells;
+                for (int i = 0; i < n; ++i)
+                    cells << (values[i] ? QString::fromUtf8(values[i]) : QStringLiteral("NULL"));
+                static_cast<QStringList*>(out)->append(cells.join(u'|'));
+                return 0;
+            };
+            const QStringList tables = {"console", "console_type", "financial", "record", "timer", "user", "online_user"};
+            sqlite3_exec(raw, "SELECT type, name, tbl_name, sql FROM sqlite_master WHERE name NOT IN "
+                              "('play_console_type', 'owed_portion', 'owed_portion_uncharged') "
+                              "AND name NOT LIKE 'sqlite_autoindex_play%' AND name NOT LIKE 'sqlite_autoindex_owed%' ORDER BY name",
+                         collect, &lines, nullptr);
+            for (const QString& table : tables)
+                sqlite3_exec(raw, QStringLiteral("SELECT * FROM %1 ORDER BY rowid").arg(table).toUtf8().constData(), collect,
+                             &lines, nullptr);
+            sqlite3_close(raw);
+            return lines;
+        };
+        const QStringList before = snapshot(path);
+        QVERIFY(before.size() > 20);
+        {
+            LocalDatabase db(path);
+            QVERIFY(db.open());
+            QVERIFY(db.missingSchema().isEmpty());
+            // Kwame runs and Esi is paused on PS 2; Yaw's play is finished.
+            const auto types = db.connection()->query(QStringLiteral("SELECT record_id, console_type FROM play_console_type ORDER BY record_id"));
+            QVERIFY(types.ok());
+            QCOMPARE(types->size(), 2);
+            QCOMPARE(std::get<qint64>(types->at(0).at(0)), qint64(2));
+            QCOMPARE(std::get<QString>(types->at(0).at(1)), QStringLiteral("PS5"));
+            QCOMPARE(std::get<qint64>(types->at(1).at(0)), qint64(3));
+            QCOMPARE(std::get<qint64>(db.connection()->query(QStringLiteral("SELECT count(*) FROM owed_portion"))->first().first()),
+                     qint64(0));
+        }
+        QCOMPARE(snapshot(path), before);
     }
 
     void unusableFilesAreLeftAlone_data()
@@ -257,7 +327,9 @@ private slots:
         const QString version2 = QString::fromLatin1(kVersion2);
         const QString asVersion1 = QStringLiteral("PRAGMA user_version = 1;");
         QTest::newRow("not a database") << QByteArray("this is a text file, not a database\n") << QString() << "not a database";
-        QTest::newRow("newer version") << QByteArray() << "CREATE TABLE console (id INTEGER); PRAGMA user_version = 6;"
+        QTest::newRow("newer version") << QByteArray()
+                                       << QStringLiteral("CREATE TABLE console (id INTEGER); PRAGMA user_version = %1;")
+                                              .arg(schema::kVersion + 1)
                                        << "newer version";
         QTest::newRow("unknown version") << QByteArray() << "CREATE TABLE console (id INTEGER); PRAGMA user_version = -3;"
                                          << "version -3 is unknown";

@@ -1,10 +1,13 @@
 #include "PlayFixture.h"
+#include "catalogue/ConsoleOperations.h"
 #include "core/TimeOfDay.h"
 #include "play/Countdown.h"
 #include "play/CountdownTicker.h"
 #include "play/PortionList.h"
 #include "play/SalesLedger.h"
 #include "play/StartPlayRules.h"
+#include "prefs/Credentials.h"
+#include "prefs/PasswordEncoding.h"
 #include "prefs/Preferences.h"
 
 #include <QtTest>
@@ -355,26 +358,33 @@ private slots:
         QCOMPARE(f.sales().first().money, QStringLiteral("29.0"));
     }
 
-    // A failed charge stops the run of portions; the ones before it stay booked, in the record and
-    // in the day's total alike, and the failure reaches the caller.
-    void failedTimeUpCharge_data()
+    // A portion that cannot be charged when the time is up is kept as owed, in the same transaction
+    // that marks the play charged: the play ends all the same, the owner is told, nothing is
+    // dropped, and once the cause is mended each owed portion is charged exactly once.
+    void unchargeablePortionsAreOwed_data()
     {
         QTest::addColumn<QString>("breakage");
-        QTest::addColumn<QString>("error");
-        QTest::newRow("half-hour price not a number") << "price" << "Invalid double";
-        QTest::newRow("console removed") << "console" << "The console PS5 A no longer exists.";
-        QTest::newRow("nobody signed in") << "account" << "User signed out";
-        QTest::newRow("day total not a number") << "total" << "Invalid double";
-        // The database refusing the write, as a full disk or a read-only file does.
-        QTest::newRow("write refused") << "write" << "database or disk is full";
+        QTest::addColumn<double>("chargedAtTimeUp");
+        QTest::addColumn<int>("owed");
+        QTest::addColumn<QString>("reason");
+        // Portions: 1 h (11), 30 min (7), 1 h (11).
+        QTest::newRow("half-hour price not a number") << "price" << 22.0 << 1 << "Invalid double";
+        QTest::newRow("nobody signed in") << "account" << 0.0 << 3 << "User signed out";
+        QTest::newRow("day total not a number") << "total" << 0.0 << 3 << "Invalid double";
+        // The database refusing the day's entry alone.
+        QTest::newRow("sales entry refused") << "write" << 0.0 << 3 << "database or disk is full";
+        // The console was deleted while the play ran: the type it was sold on prices it.
+        QTest::newRow("console deleted") << "console" << 29.0 << 0 << "";
     }
-    // A time-up charge that fails charges nothing and leaves every portion pending; once the cause
-    // is mended, the play's Stop charges them, exactly once.
-    void failedTimeUpCharge()
+    void unchargeablePortionsAreOwed()
     {
         QFETCH(QString, breakage);
-        QFETCH(QString, error);
+        QFETCH(double, chargedAtTimeUp);
+        QFETCH(int, owed);
+        QFETCH(QString, reason);
         PlayFixture f;
+        QStringList notices;
+        f.ops().setNotice([&notices](const QString& text) { notices << text; });
         const RecordData r = f.startPurchase(1, 0);
         QVERIFY(f.ops().addTime(f.record(r.id), purchasedAddition(0, 30)));
         QVERIFY(f.ops().addTime(f.record(r.id), purchasedAddition(1, 0)));
@@ -397,36 +407,95 @@ private slots:
         }
         const RecordData before = f.record(r.id);
         const Result<double> charged = f.ops().chargeTimeUp(before);
-        QVERIFY(!charged.ok());
-        QCOMPARE(charged.error(), error);
-        QCOMPARE(f.record(r.id), before);
-        const QString total = f.dayTotal(f.clock().now());
-        QCOMPARE(total, breakage == u"total" ? QStringLiteral("lots") : QString());
-        // Stop cannot finish the play while the charge still fails ...
-        QVERIFY(!f.ops().stop(before).ok());
-        QCOMPARE(f.record(r.id), before);
-        // ... and charges it once the cause is mended.
+        QVERIFY2(charged.ok(), qPrintable(charged.error()));
+        QCOMPARE(*charged, chargedAtTimeUp);
+        const RecordData after = f.record(r.id);
+        QCOMPARE(after.timeCost, chargedAtTimeUp);
+        QVERIFY(after.moneyAdded);
+        QVERIFY(after.timePurchasedList.isEmpty());
+        const auto kept = f.ops().owed().listOwed();
+        QVERIFY(kept.ok());
+        QCOMPARE(int(kept->size()), owed);
+        QCOMPARE(notices.size(), owed ? 1 : 0);
+        if (owed) {
+            QVERIFY2(notices.first().contains(reason) && notices.first().contains(QStringLiteral("Owed Charges")),
+                     qPrintable(notices.first()));
+            const OwedPortionData& first = kept->first();
+            QCOMPARE(first.recordId, r.id);
+            QCOMPARE(first.user, QStringLiteral("Ama"));
+            QCOMPARE(first.console, QStringLiteral("PS5 A"));
+            QCOMPARE(first.consoleType, QStringLiteral("PS5"));
+            QCOMPARE(first.reason, reason);
+            QVERIFY(!first.charged());
+        }
+        // A second time-up (a rebuild, a restart) charges nothing and keeps nothing more.
+        QCOMPARE(f.ops().chargeTimeUp(before).valueOr(-1), 0.0);
+        QCOMPARE(int(f.ops().owed().listOwed()->size()), owed);
+        // Stop ends the play at once, charging nothing more.
+        QVERIFY(f.ops().stop(before));
+        QVERIFY(f.record(r.id).timeUp);
+        QCOMPARE(f.record(r.id).timeCost, chargedAtTimeUp);
+        // The owed portions outlive the program: a second connection to the file sees them.
+        {
+            LocalDatabase reopened(f.db().path());
+            OwedPortions again(reopened, f.account(), f.clock());
+            QCOMPARE(int(again.listOwed().valueOr({}).size()), owed);
+        }
+        // While the cause lasts, charging an owed portion is refused and writes nothing.
+        if (owed) {
+            QVERIFY(!f.ops().owed().charge(kept->first().id).ok());
+            QCOMPARE(f.record(r.id).timeCost, chargedAtTimeUp);
+        }
         if (breakage == u"price") {
             f.setPrices(Prices {});
-        } else if (breakage == u"console") {
-            f.addConsole(QStringLiteral("PS5 A"), QStringLiteral("PS5"));
         } else if (breakage == u"account") {
             f.account().setUid(QStringLiteral("hub-owner-uid"));
         } else if (breakage == u"write") {
             QVERIFY(f.db().connection()->run(QStringLiteral("DROP TRIGGER full_insert;")));
-        } else {
+        } else if (breakage == u"total") {
             QVERIFY(f.db().remove(QStringLiteral("financial"), QStringLiteral("money = ?"), {QStringLiteral("lots")}));
         }
-        QVERIFY(f.ops().stop(before));
+        for (const OwedPortionData& portion : *kept)
+            QVERIFY(f.ops().owed().charge(portion.id));
         QCOMPARE(f.record(r.id).timeCost, 29.0);
         QCOMPARE(f.dayTotal(f.clock().now()), QStringLiteral("29.0"));
-        QVERIFY(!f.ops().stop(before).ok());
+        QVERIFY(f.ops().owed().listOwed()->isEmpty());
+        // Exactly once.
+        for (const OwedPortionData& portion : *kept) {
+            const Result<double> twice = f.ops().owed().charge(portion.id);
+            QVERIFY(!twice.ok());
+            QCOMPARE(twice.error(), QStringLiteral("This portion was charged already."));
+        }
         QCOMPARE(f.dayTotal(f.clock().now()), QStringLiteral("29.0"));
+        for (const OwedPortionData& portion : f.ops().owed().ofRecord(r.id).valueOr({})) {
+            QVERIFY(portion.charged());
+            QVERIFY(portion.chargedAmount > 0.0);
+        }
     }
 
-    // A pause whose charge fails is undone as a whole: the play runs on with everything still to
-    // charge, and the reason comes back for the attendant.
-    void failedPauseChargeLeavesThePlayRunning()
+    // A console whose type is known nowhere (deleted, and its play's type never kept): the play
+    // still ends, the portion is owed with no type, and charging it says why it cannot be.
+    void unknownConsoleTypeIsOwedAndSaid()
+    {
+        PlayFixture f;
+        const RecordData r = f.startPurchase(1, 0);
+        QVERIFY(f.db().remove(QStringLiteral("console"), QStringLiteral("name = ?"), {QStringLiteral("PS5 A")}));
+        QVERIFY(f.db().connection()->run(QStringLiteral("DELETE FROM play_console_type")));
+        QVERIFY(f.ops().stop(r));
+        QVERIFY(f.record(r.id).timeUp);
+        const auto kept = f.ops().owed().listOwed();
+        QCOMPARE(int(kept->size()), 1);
+        QCOMPARE(kept->first().consoleType, QString());
+        QCOMPARE(kept->first().reason, QStringLiteral("The console PS5 A no longer exists."));
+        QCOMPARE(micros(kept->first().portion), micros(r.timePurchased));
+        const Result<double> charged = f.ops().owed().charge(kept->first().id);
+        QVERIFY(!charged.ok());
+        QVERIFY2(charged.error().contains(QStringLiteral("No console type")), qPrintable(charged.error()));
+    }
+
+    // A pause whose charge cannot be priced still pauses: the priced portions are charged, the rest
+    // owed; only a write the database refuses undoes the pause.
+    void pauseWithAnUnpricedPortion()
     {
         PlayFixture f;
         f.prefs().set(pref::uploadedConsole, true);
@@ -434,26 +503,116 @@ private slots:
         QVERIFY(f.ops().addTime(r, purchasedAddition(0, 30)));
         const RecordData extended = f.record(r.id);
         Prices p;
-        p.thirtyMinute = QStringLiteral("seven"); // the hour is charged, then the half hour fails
+        p.thirtyMinute = QStringLiteral("seven"); // the hour is charged, the half hour is owed
         f.setPrices(p);
         f.cloud().calls.clear();
         f.clock().advance(minutes(20));
-        const Status paused = f.ops().pause(extended);
-        QVERIFY(!paused.ok());
-        QVERIFY2(paused.error().contains(QStringLiteral("Invalid double")), qPrintable(paused.error()));
-        const RecordData after = f.record(r.id);
-        QVERIFY(!after.timePaused);
-        QVERIFY(!after.moneyAdded);
-        QCOMPARE(after.timePurchasedList, extended.timePurchasedList);
-        QCOMPARE(after.endTime, extended.endTime);
-        QCOMPARE(after.timeCost, 0.0);
-        QCOMPARE(f.consoleStatus(QStringLiteral("PS5 A")), QStringLiteral("Busy"));
-        QVERIFY(f.sales().isEmpty());
-        QVERIFY(f.cloud().calls.isEmpty());
-        // Mended prices: the same pause now charges everything once.
-        f.setPrices(Prices {});
         QVERIFY(f.ops().pause(extended));
+        const RecordData after = f.record(r.id);
+        QVERIFY(after.timePaused);
+        QVERIFY(after.moneyAdded);
+        QCOMPARE(after.timeCost, 11.0);
+        QCOMPARE(f.consoleStatus(QStringLiteral("PS5 A")), QStringLiteral("Free"));
+        QCOMPARE(f.dayTotal(f.clock().now()), QStringLiteral("11.0"));
+        QCOMPARE(f.cloud().calls, QStringList {QStringLiteral("free PS5 A")});
+        const auto kept = f.ops().owed().listOwed();
+        QCOMPARE(int(kept->size()), 1);
+        QCOMPARE(kept->first().reason, QStringLiteral("Invalid double"));
+        f.setPrices(Prices {});
+        QVERIFY(f.ops().owed().charge(kept->first().id));
         QCOMPARE(f.dayTotal(f.clock().now()), QStringLiteral("18.0"));
+        QCOMPARE(f.record(r.id).timeCost, 18.0);
+    }
+
+    // A pause whose charge cannot be written is undone as a whole.
+    void pauseWithARefusedWriteKeepsThePlayRunning()
+    {
+        PlayFixture f;
+        const RecordData r = f.startPurchase(1, 0);
+        QVERIFY(f.db().connection()->run(QStringLiteral(
+            "CREATE TEMP TRIGGER full_owed BEFORE INSERT ON owed_portion BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END;")));
+        f.account().setUid({});
+        const Status paused = f.ops().pause(r);
+        QVERIFY(!paused.ok());
+        QVERIFY2(paused.error().contains(QStringLiteral("database or disk is full")), qPrintable(paused.error()));
+        QCOMPARE(f.record(r.id), r);
+        QCOMPARE(f.consoleStatus(QStringLiteral("PS5 A")), QStringLiteral("Busy"));
+    }
+
+    // A console renamed or deleted with the password while a play runs on it, or while it is
+    // paused: the play follows the rename, and a deleted console's play is priced by the type it
+    // was sold on. Time-up, Stop, Add Extra Time, Cancel (a stop), pause and resume all work.
+    void renamedOrDeletedConsole_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("paused");
+        QTest::addColumn<QString>("answer");
+        QTest::newRow("rename busy, stop") << "rename" << false << "stop";
+        QTest::newRow("rename busy, add extra time") << "rename" << false << "add";
+        QTest::newRow("rename busy, pause") << "rename" << false << "pause";
+        QTest::newRow("delete busy, stop") << "delete" << false << "stop";
+        QTest::newRow("delete busy, add extra time") << "delete" << false << "add";
+        QTest::newRow("delete busy, pause") << "delete" << false << "pause";
+        QTest::newRow("rename paused") << "rename" << true << "resume";
+        QTest::newRow("delete paused") << "delete" << true << "resume";
+    }
+    void renamedOrDeletedConsole()
+    {
+        QFETCH(QString, change);
+        QFETCH(bool, paused);
+        QFETCH(QString, answer);
+        PlayFixture f;
+        const QString pin = QStringLiteral("4321");
+        const Credentials admin(encodePassword(pin), std::nullopt);
+        ConsoleOperations consoles(f.db(), f.clock());
+        RecordData r = f.startPurchase(1, 0);
+        if (paused) {
+            QVERIFY(f.ops().pause(r));
+            QCOMPARE(f.dayTotal(f.clock().now()), QStringLiteral("11.0"));
+        }
+        const qint64 consoleId =
+            f.db().getSingle<ConsoleData>(Query::filter(QStringLiteral("name = ?"), {QStringLiteral("PS5 A")}))->id;
+        const QString console = change == u"rename" ? QStringLiteral("PS5 Z") : QStringLiteral("PS5 A");
+        if (change == u"rename")
+            QVERIFY(consoles.rename(admin, pin, consoleId, console).ok());
+        else
+            QVERIFY(consoles.remove(admin, pin, consoleId).ok());
+        r = f.record(r.id);
+        QCOMPARE(r.console, console);
+        if (paused) {
+            QVERIFY(f.ops().resume(r, QStringLiteral("PS5 B")));
+            r = f.record(r.id);
+            f.clock().advance(minutes(61));
+            QCOMPARE(f.ops().chargeTimeUp(r).valueOr(-1), 0.0); // charged at the pause
+            QVERIFY(f.ops().stop(r));
+            QCOMPARE(f.consoleStatus(QStringLiteral("PS5 B")), QStringLiteral("Free"));
+            QCOMPARE(f.dayTotal(f.clock().now()), QStringLiteral("11.0"));
+            QVERIFY(f.ops().owed().listOwed()->isEmpty());
+            return;
+        }
+        if (answer == u"pause") {
+            QVERIFY(f.ops().pause(r));
+            QVERIFY(f.record(r.id).timePaused);
+            QCOMPARE(f.dayTotal(f.clock().now()), QStringLiteral("11.0"));
+            QVERIFY(f.ops().owed().listOwed()->isEmpty());
+            return;
+        }
+        f.clock().advance(minutes(60));
+        QCOMPARE(f.ops().chargeTimeUp(r).valueOr(-1), 11.0);
+        QCOMPARE(f.ops().chargeTimeUp(r).valueOr(-1), 0.0); // a restart brings no second charge
+        if (answer == u"add") {
+            QVERIFY(f.ops().addTime(r, purchasedAddition(0, 30, true)));
+            r = f.record(r.id);
+            f.clock().advance(minutes(30));
+            QCOMPARE(f.ops().chargeTimeUp(r).valueOr(-1), 7.0);
+        }
+        QVERIFY(f.ops().stop(r));
+        QVERIFY(f.record(r.id).timeUp);
+        if (change == u"rename")
+            QCOMPARE(f.consoleStatus(console), QStringLiteral("Free"));
+        QCOMPARE(f.dayTotal(f.clock().now()), answer == u"add" ? QStringLiteral("18.0") : QStringLiteral("11.0"));
+        QCOMPARE(f.record(r.id).timeCost, answer == u"add" ? 18.0 : 11.0);
+        QVERIFY(f.ops().owed().listOwed()->isEmpty());
     }
 
     // Dialogs hold the record as they opened it; each write reads it again and refuses a play that
@@ -469,6 +628,9 @@ private slots:
         QTest::newRow("pause after a pause") << QStringLiteral("pause twice");
         QTest::newRow("resume twice") << QStringLiteral("resume twice");
         QTest::newRow("stop twice") << QStringLiteral("stop twice");
+        QTest::newRow("delete after stop") << QStringLiteral("delete after stop");
+        QTest::newRow("delete after the time ran out") << QStringLiteral("delete after time-up");
+        QTest::newRow("delete after a pause") << QStringLiteral("delete after pause");
     }
     void staleRecordsAreRefused()
     {
@@ -503,11 +665,25 @@ private slots:
             QVERIFY(f.ops().resume(paused, QStringLiteral("PS5 B")));
             last = f.ops().resume(paused, QStringLiteral("PS5 A"));
             QCOMPARE(f.consoleStatus(QStringLiteral("PS5 A")), QStringLiteral("Free"));
+        } else if (action == u"delete after stop") {
+            f.clock().advance(minutes(61));
+            QVERIFY(f.ops().chargeTimeUp(r));
+            QVERIFY(f.ops().stop(r));
+            last = f.ops().deleteRecord(r, openedAt);
+        } else if (action == u"delete after time-up") {
+            f.clock().advance(minutes(60));
+            QVERIFY(f.ops().chargeTimeUp(r));
+            last = f.ops().deleteRecord(r, openedAt);
+        } else if (action == u"delete after pause") {
+            QVERIFY(f.ops().pause(r));
+            last = f.ops().deleteRecord(r, openedAt);
         } else {
             QVERIFY(f.ops().stop(r));
             last = f.ops().stop(r);
         }
         QVERIFY2(!last.ok(), qPrintable(action));
+        // A charged play is never hidden from the records while the day's sales keep it.
+        QVERIFY(!f.record(r.id).deleted);
         QVERIFY(!last.error().isEmpty());
         // Whatever came before was charged exactly once: the hour, 11.
         const QString total = f.dayTotal(f.clock().now());
@@ -622,7 +798,7 @@ private slots:
         QCOMPARE(stopped.endTime, played.endTime);
         QCOMPARE(f.consoleStatus(QStringLiteral("PS5 A")), QStringLiteral("Free"));
 
-        QVERIFY(f.ops().deleteRecord(deleted.id, deleted.console));
+        QVERIFY(f.ops().deleteRecord(deleted));
         const RecordData gone = f.record(deleted.id);
         QVERIFY(gone.deleted);
         QCOMPARE(gone.endTime, f.clock().now());
@@ -702,7 +878,7 @@ private slots:
                 } else if (operation == u"stop") {
                     QVERIFY(f.ops().stop(r));
                 } else {
-                    QVERIFY(f.ops().deleteRecord(r.id, r.console));
+                    QVERIFY(f.ops().deleteRecord(r));
                 }
             }
         } else {

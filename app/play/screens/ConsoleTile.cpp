@@ -501,12 +501,13 @@ void ConsoleTile::askPause()
 void ConsoleTile::askDelete()
 {
     ConfirmDialog* dialog = ConfirmDialog::remove(window());
-    const qint64 id = m_record.id;
-    const QString console = m_record.console;
+    // Like the pause: the record as the question opened it, refused once it changed or its time ran out.
+    const RecordData record = m_record;
+    const DateTime openedAt = m_services.ctx().clock().now();
     PlayScreens& services = m_services;
     connect(dialog, &ConfirmDialog::confirmed, dialog,
-        [&services, id, console] {
-            if (const Status deleted = services.ops().deleteRecord(id, console); !deleted)
+        [&services, record, openedAt] {
+            if (const Status deleted = services.ops().deleteRecord(record, openedAt); !deleted)
                 services.ctx().showErrorToast(nullptr, deleted.error());
         });
     dialog->present();
