@@ -3,11 +3,16 @@
 #include "BuildSettings.h"
 #include "admin/AdminSettingsPage.h"
 #include "admin/DeletedRecordsDialog.h"
+#include "admin/OwedChargesDialog.h"
 #include "admin/SetAdminPinDialog.h"
 #include "admin/SettingRow.h"
 #include "catalogue/ConsoleDialogs.h"
 #include "core/DateFormats.h"
 #include "db/LocalDatabase.h"
+#include "db/Records.h"
+#include "play/OwedPortions.h"
+#include "play/SalesLedger.h"
+#include "support/Fixtures.h"
 #include "prefs/Credentials.h"
 #include "prefs/PasswordEncoding.h"
 #include "prefs/Preferences.h"
@@ -37,6 +42,7 @@ private slots:
     void adminPinIsSetThenChanged();
     void deletedRecordsShowTheLatest25();
     void freeConsoleAndBackupRows();
+    void owedChargesAreListedAndCharged();
 
 private:
     std::unique_ptr<AdminSettingsPage> showPage(TestContext& t);
@@ -65,10 +71,11 @@ void TestAdminGui::rowsAreInOrder()
     auto page = showPage(t);
     const QStringList titles = {QStringLiteral("Admin Pin"), QStringLiteral("Timer"), QStringLiteral("Add Console Type"),
                                 QStringLiteral("View Deleted Record"), QStringLiteral("Free Console"),
-                                QStringLiteral("Upload Console to Cloud"), QStringLiteral("Backup Database")};
+                                QStringLiteral("Upload Console to Cloud"), QStringLiteral("Backup Database"),
+                                QStringLiteral("Owed Charges")};
     const QStringList buttons = {QStringLiteral("Set Admin Pin"), QStringLiteral("Timer"), QStringLiteral("Console Type"),
                                  QStringLiteral("Deleted Record"), QStringLiteral("Free Console"), QStringLiteral("Upload"),
-                                 QStringLiteral("Backup DB")};
+                                 QStringLiteral("Backup DB"), QStringLiteral("Owed Charges")};
     QCOMPARE(page->rows().size(), titles.size());
     for (int i = 0; i < titles.size(); ++i) {
         SettingRow* row = page->rows().at(i);
@@ -187,6 +194,63 @@ void TestAdminGui::freeConsoleAndBackupRows()
                               + QStringLiteral(".sqlite")));
 }
 
+// The owed portions are listed oldest first; "Charge" is refused while the price cannot be read
+// and charges the portion once, after which it leaves the list.
+void TestAdminGui::owedChargesAreListedAndCharged()
+{
+    TestContext t;
+    LocalDatabase& db = t.ctx().db();
+    const DateTime now = t.ctx().clock().now();
+    Prices broken;
+    broken.noble = QStringLiteral("eleven");
+    QVERIFY(addConsoleType(db, QStringLiteral("PS5"), now, broken));
+    RecordCompanion play;
+    play.user = QStringLiteral("Ama");
+    play.console = QStringLiteral("PS5 A");
+    play.timeRemaining = play.timePurchased = DateTime::fromLocal(0, 0, 0, 1, 0);
+    play.startTime = play.endTime = now;
+    play.canDeleteRecord = play.multiplayer = play.micSupport = play.timePaused = play.deleted = play.bonus = false;
+    play.timeUp = play.moneyAdded = true;
+    play.timer = QStringLiteral("Desk 1");
+    play.timePurchasedList = QString();
+    const Result<qint64> id = db.insert(play);
+    QVERIFY(id.ok());
+    RecordData record;
+    record.id = *id;
+    record.user = QStringLiteral("Ama");
+    record.console = QStringLiteral("PS5 A");
+    OwedPortions owed(db, t.ctx().account(), t.ctx().clock());
+    QVERIFY(owed.keep(record, QStringLiteral("PS5"), play.timePurchased.value(), QStringLiteral("Invalid double")));
+
+    auto page = showPage(t);
+    click(page->rows().at(7)->button());
+    OwedChargesDialog* dialog = nullptr;
+    QTRY_VERIFY((dialog = visibleWindow<OwedChargesDialog>()));
+    QTableWidget* table = dialog->list()->table();
+    QTRY_COMPARE(table->rowCount(), 1);
+    QCOMPARE(cellText(table, 0, 2), QStringLiteral("Ama"));
+    QCOMPARE(cellText(table, 0, 3), QStringLiteral("PS5 A"));
+    QCOMPARE(cellText(table, 0, 4), QStringLiteral("PS5"));
+    QCOMPARE(cellText(table, 0, 5), QStringLiteral("01:00"));
+    QCOMPARE(cellText(table, 0, 6), QStringLiteral("Invalid double"));
+    auto* charge = qobject_cast<QPushButton*>(table->cellWidget(0, 7));
+    QVERIFY(charge);
+    QCOMPARE(charge->objectName(), QStringLiteral("chargeButton_0"));
+    click(charge);
+    QTRY_VERIFY(!visibleToasts().isEmpty());
+    QCOMPARE(visibleToasts().constLast().kind, QStringLiteral("error"));
+    QCOMPARE(table->rowCount(), 1);
+    QVERIFY(db.get<FinancialData>()->isEmpty());
+
+    QVERIFY(db.connection()->run(QStringLiteral("UPDATE console_type SET noble = '11'")));
+    click(charge);
+    QTRY_VERIFY(dialog->list()->currentIndex() != 0 && table->rowCount() == 0);
+    const auto sales = db.get<FinancialData>();
+    QCOMPARE(sales->size(), 1);
+    QCOMPARE(sales->first().money, QStringLiteral("11.0"));
+    QCOMPARE(db.getSingle<RecordData>(Query::filter(QStringLiteral("id = ?"), {*id}))->timeCost, 11.0);
+}
+
 int main(int argc, char** argv)
 {
     // A throw-away home before anything reads a standard folder.
@@ -200,3 +264,4 @@ int main(int argc, char** argv)
 }
 
 #include "tst_admin_gui.moc"
+

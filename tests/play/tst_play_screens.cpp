@@ -1,9 +1,13 @@
 #include "ScreensFixture.h"
 #include "catalogue/AttendantOperations.h"
+#include "catalogue/ConsoleOperations.h"
 #include "core/DateFormats.h"
 #include "core/TimeOfDay.h"
 #include "db/LocalDatabase.h"
+#include "notify/MessageArea.h"
+#include "notify/MessageBar.h"
 #include "play/Countdown.h"
+#include "play/OwedPortions.h"
 #include "play/screens/AddTimeDialog.h"
 #include "play/screens/AttendantLoginDialog.h"
 #include "play/screens/ConsoleTile.h"
@@ -15,6 +19,7 @@
 #include "play/screens/TimeUpAlert.h"
 #include "play/screens/TimeUpHandler.h"
 #include "play/screens/UnpauseDialog.h"
+#include "prefs/Credentials.h"
 #include "prefs/EncryptedStore.h"
 #include "prefs/PasswordEncoding.h"
 #include "prefs/Preferences.h"
@@ -515,8 +520,9 @@ private slots:
         QCOMPARE(f.dayTotal(), QStringLiteral("22.0"));
     }
 
-    // The alert still opens when the charge fails, here because the console row is gone.
-    void alertOpensAfterAFailedCharge()
+    // The console row is gone when the time is up: the alert opens, and the play is charged by
+    // the console type it was sold on.
+    void alertOpensAfterTheConsoleWentAway()
     {
         ScreensFixture f;
         f.startThroughDialog(QStringLiteral("PS5 A"));
@@ -526,9 +532,131 @@ private slots:
         f.advance(1h);
         QVERIFY(waitForAlerts(f, 1));
         QCOMPARE(opened.size(), 1);
-        QVERIFY(!opened.first().at(1).toString().isEmpty());
+        QCOMPARE(opened.first().at(1).toString(), QString());
         QCOMPARE(f.alarm().rings, 1);
-        QCOMPARE(f.dayTotal(), QString());
+        QCOMPARE(f.dayTotal(), QStringLiteral("11.0"));
+    }
+
+    // A console renamed or deleted with the password while its play runs, or a play that cannot be
+    // priced: the alert's Stop, its Add Extra Time and that dialog's Cancel all work and silence the
+    // alarm; what cannot be priced is kept as owed and the message bar says so at once; a restart
+    // brings no second alert and no second charge.
+    void timeUpOfAChangedConsoleCanBeAnswered_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("unpriced");
+        QTest::addColumn<QString>("answer");
+        QTest::newRow("renamed, stop") << "rename" << false << "stop";
+        QTest::newRow("deleted, stop") << "delete" << false << "stop";
+        QTest::newRow("deleted, add extra time") << "delete" << false << "add";
+        QTest::newRow("renamed, cancel") << "rename" << false << "cancel";
+        QTest::newRow("deleted and unpriced, stop") << "delete" << true << "stop";
+        QTest::newRow("renamed and unpriced, add extra time") << "rename" << true << "add";
+        QTest::newRow("unpriced, cancel") << "none" << true << "cancel";
+    }
+    void timeUpOfAChangedConsoleCanBeAnswered()
+    {
+        QFETCH(QString, change);
+        QFETCH(bool, unpriced);
+        QFETCH(QString, answer);
+        ScreensFixture f;
+        f.startThroughDialog(QStringLiteral("PS5 A"));
+        QVERIFY(f.waitForTiles(1));
+        const qint64 id = f.recordOn(QStringLiteral("PS5 A")).id;
+        const QString pin = QStringLiteral("4321");
+        const Credentials admin(encodePassword(pin), std::nullopt);
+        ConsoleOperations consoles(f.db(), f.clock());
+        const qint64 consoleId =
+            f.db().getSingle<ConsoleData>(Query::filter(QStringLiteral("name = ?"), {QStringLiteral("PS5 A")}))->id;
+        if (change == u"rename")
+            QVERIFY(consoles.rename(admin, pin, consoleId, QStringLiteral("PS5 Z")).ok());
+        else if (change == u"delete")
+            QVERIFY(consoles.remove(admin, pin, consoleId).ok());
+        if (unpriced)
+            QVERIFY(f.db().connection()->run(QStringLiteral("UPDATE console_type SET noble = 'eleven' WHERE name = 'PS5'")));
+        OwedPortions owed(f.db(), f.ctx().account(), f.clock());
+        f.advance(1h);
+        TimeUpAlert* alert = waitForAlerts(f, 1);
+        QVERIFY(alert);
+        QVERIFY(f.alarm().isRinging());
+        QCOMPARE(f.dayTotal(), unpriced ? QString() : QStringLiteral("11.0"));
+        QCOMPARE(int(owed.listOwed()->size()), unpriced ? 1 : 0);
+        if (unpriced) {
+            // Told at once, whatever other bar came first.
+            const bool told = QTest::qWaitFor(
+                [&] {
+                    MessageBar* bar = f.harness().root().messageArea()->current();
+                    if (bar && bar->text().contains(QLatin1String("could not be charged")))
+                        return true;
+                    if (bar)
+                        bar->close();
+                    return false;
+                },
+                10000);
+            QVERIFY(told);
+        }
+        if (answer == u"stop") {
+            click(button(alert, QStringLiteral("stopButton")));
+            QTRY_VERIFY(!alert->isVisible());
+        } else {
+            click(button(alert, QStringLiteral("addExtraTimeButton")));
+            auto* dialog = qobject_cast<AddTimeDialog*>(waitForDialog(QStringLiteral("addTimeDialog")));
+            QVERIFY(dialog);
+            QSignalSpy restarted(&f.harness().root(), &AppRoot::restarted);
+            click(button(dialog, answer == u"add" ? QStringLiteral("addButton") : QStringLiteral("cancelButton")));
+            QVERIFY(restarted.wait(3000));
+            QTRY_VERIFY(!dialog->isVisible());
+        }
+        QVERIFY(!f.alarm().isRinging());
+        const RecordData after = f.record(id);
+        QCOMPARE(after.console, change == u"rename" ? QStringLiteral("PS5 Z") : QStringLiteral("PS5 A"));
+        QCOMPARE(after.timeUp, answer != u"add");
+        if (change != u"delete")
+            QCOMPARE(f.consoleStatus(after.console), answer == u"add" ? QStringLiteral("Busy") : QStringLiteral("Free"));
+        QVERIFY(f.waitForTiles(answer == u"add" ? 1 : 0));
+
+        // A restart of the screens: no time-up comes back, nothing is charged or owed again.
+        QSignalSpy restarted(&f.harness().root(), &AppRoot::restarted);
+        f.ctx().restartApp();
+        QVERIFY(restarted.wait(3000));
+        QVERIFY(f.waitForTiles(answer == u"add" ? 1 : 0));
+        f.advance(1s);
+        QTest::qWait(50);
+        QCOMPARE(f.services().timeUp().openAlerts().size(), 0);
+        QCOMPARE(f.alarm().rings, 1);
+        QCOMPARE(f.dayTotal(), unpriced ? QString() : QStringLiteral("11.0"));
+        QCOMPARE(int(owed.listOwed()->size()), unpriced ? 1 : 0);
+        // Once the price is fixed the owed hour is charged, once.
+        if (unpriced) {
+            QVERIFY(f.db().connection()->run(QStringLiteral("UPDATE console_type SET noble = '11' WHERE name = 'PS5'")));
+            QVERIFY(owed.charge(owed.listOwed()->first().id));
+            QCOMPARE(f.dayTotal(), QStringLiteral("11.0"));
+            QCOMPARE(f.record(id).timeCost, 11.0);
+        }
+    }
+
+    // A delete confirmed after the play was stopped from its alert is refused: a finished, charged
+    // play is never marked deleted.
+    void deleteConfirmedAfterStopIsRefused()
+    {
+        ScreensFixture f;
+        f.startThroughDialog(QStringLiteral("PS5 A"));
+        QVERIFY(f.waitForTiles(1));
+        const qint64 id = f.recordOn(QStringLiteral("PS5 A")).id;
+        click(find<QToolButton>(f.tile(QStringLiteral("PS5 A")), QStringLiteral("deleteButton")));
+        QDialog* confirm = waitForDialog(QStringLiteral("deleteDialog"));
+        QVERIFY(confirm);
+        f.advance(1h);
+        TimeUpAlert* alert = waitForAlerts(f, 1);
+        QVERIFY(alert);
+        click(button(alert, QStringLiteral("stopButton")));
+        QTRY_VERIFY(!alert->isVisible());
+        QVERIFY(f.record(id).timeUp);
+        QVERIFY(confirm->isVisible());
+        click(button(confirm, QStringLiteral("confirmButton")));
+        QTRY_VERIFY(!confirm->isVisible());
+        QVERIFY(!f.record(id).deleted);
+        QCOMPARE(f.dayTotal(), QStringLiteral("11.0"));
     }
 
     // A start or a stop whose write the database refuses (a full disk, a read-only file) keeps its
