@@ -393,7 +393,8 @@ private slots:
         QTest::addColumn<QString>("error");
         QTest::newRow("half-hour price not a number") << "price" << "Invalid double";
         QTest::newRow("console removed") << "console" << "The console PS5 A no longer exists.";
-        QTest::newRow("nobody signed in") << "account" << "User signed out";
+        QTest::newRow("nobody signed in, nor ever here") << "account"
+                                                         << "User signed out";
         QTest::newRow("day total not a number") << "total" << "Invalid double";
         // The database refusing the write, as a full disk or a read-only file does.
         QTest::newRow("write refused") << "write" << "database or disk is full";
@@ -415,7 +416,9 @@ private slots:
         } else if (breakage == u"console") {
             QVERIFY(f.db().remove(QStringLiteral("console"), QStringLiteral("name = ?"), {QStringLiteral("PS5 A")}));
         } else if (breakage == u"account") {
+            // The desk prices by the owner who last signed in here; this one never saw a sign-in.
             f.account().setUid({});
+            f.prefs().remove(pref::deskOwnerUid);
         } else if (breakage == u"write") {
             QVERIFY(f.db().connection()->run(QStringLiteral(
                 "CREATE TEMP TRIGGER full_insert BEFORE INSERT ON financial BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END;")));
