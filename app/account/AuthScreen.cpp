@@ -67,7 +67,10 @@ QHBoxLayout* footRow(const QString& question, QPushButton* action, QWidget* pare
 
 AuthScreen::AuthScreen(AppContext& ctx, QWidget* parent)
     : QWidget(parent), m_ctx(ctx), m_ops(ctx), m_background(new QLabel(this)), m_panel(new QWidget(this)),
-      m_pages(new QStackedWidget(m_panel))
+      m_pages(new QStackedWidget(m_panel)),
+      m_cloudNotice(text(QStringLiteral("The cloud cannot be reached, so signing in has to wait. "
+                                        "The plays on the consoles still ring and are charged."),
+          QStringLiteral("subtitle"), m_panel))
 {
     setObjectName(QStringLiteral("authScreen"));
     setAutoFillBackground(true);
@@ -83,6 +86,10 @@ AuthScreen::AuthScreen(AppContext& ctx, QWidget* parent)
     m_panel->setPalette(palette);
     auto* panelLayout = new QVBoxLayout(m_panel);
     panelLayout->setContentsMargins(kPanelMargin, kPanelMargin, kPanelMargin, kPanelMargin);
+    m_cloudNotice->setObjectName(QStringLiteral("cloudNotice"));
+    m_cloudNotice->setWordWrap(true);
+    m_cloudNotice->hide();
+    panelLayout->addWidget(m_cloudNotice);
     panelLayout->addWidget(m_pages);
     m_pages->addWidget(buildSignIn());
     m_pages->addWidget(buildSignUp());
@@ -90,6 +97,11 @@ AuthScreen::AuthScreen(AppContext& ctx, QWidget* parent)
 }
 
 AuthScreen::~AuthScreen() { clearFields(); }
+
+void AuthScreen::setCloudReachable(bool reachable)
+{
+    m_cloudNotice->setVisible(!reachable);
+}
 
 int AuthScreen::currentPage() const { return m_pages->currentIndex(); }
 

@@ -28,6 +28,8 @@ public:
 
     int currentPage() const;
     void showPage(int page);
+    // Says above both pages whether the cloud (and so signing in) can be reached.
+    void setCloudReachable(bool reachable);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -49,6 +51,7 @@ private:
     QLabel* m_background;
     QWidget* m_panel;
     QStackedWidget* m_pages;
+    QLabel* m_cloudNotice;
     // Sign-in page
     AuthField* m_inEmail = nullptr;
     AuthField* m_inPassword = nullptr;

@@ -1,5 +1,6 @@
 #include "AppContext.h"
 
+#include "DeskOwnerAccount.h"
 #include "cloud/AuthClient.h"
 #include "cloud/DocumentStore.h"
 #include "cloud/TokenStore.h"
@@ -89,6 +90,13 @@ const AccountProvider& AppContext::account() const
     if (m_account)
         return *m_account;
     return *m_auth;
+}
+
+const AccountProvider& AppContext::pricingAccount() const
+{
+    if (m_deskOwner)
+        return *m_deskOwner;
+    return account();
 }
 
 void AppContext::endProgram(int code)

@@ -25,6 +25,7 @@ class QThread;
 namespace velmo {
 
 class AuthClient;
+class DeskOwnerAccount;
 class DocumentStore;
 class EncryptedStore;
 class LocalDatabase;
@@ -101,6 +102,9 @@ public:
     // Who is signed in to the hub account (pricing chooses its package names by it, the cloud writes
     // use its uid): the authentication client, unless the assembly was given another.
     const AccountProvider& account() const;
+    // Who the desk prices its plays by: the signed-in owner, or while nobody is signed in the owner
+    // who last signed in here.
+    const AccountProvider& pricingAccount() const;
     // Ends the program with `code` (log-out does); tests put a recorder in its place.
     void endProgram(int code);
     void setProgramEnd(std::function<void(int)> end) { m_endProgram = std::move(end); }
@@ -145,6 +149,7 @@ private:
     QStringList m_notices;
     std::unique_ptr<AlarmPlayer> m_alarm;
     std::unique_ptr<AccountProvider> m_account;
+    std::unique_ptr<DeskOwnerAccount> m_deskOwner;
     std::unique_ptr<UserMessages> m_messages;
     std::unique_ptr<Dialogs> m_dialogs;
     std::unique_ptr<HttpClient> m_http;

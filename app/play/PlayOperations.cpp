@@ -182,9 +182,18 @@ Status PlayOperations::addTime(const RecordData& seen, const AddTimeRequest& req
 
 std::optional<DateTime> PlayOperations::realEnd(const RecordData& record)
 {
-    if (record.endTime.local().year < 2000)
-        return std::nullopt;
     DateTime end = record.endTime;
+    if (const LocalFields e = record.endTime.local(); e.year < 2000) {
+        // An end written by an addition in end-time mode keeps only its time of day. A play runs
+        // less than a day from its start or last resume, so it ends the first time that time of
+        // day comes after then.
+        const LocalFields s = record.startTime.local();
+        end = DateTime::fromLocal(s.year, s.month, s.day, e.hour, e.minute, e.second);
+        while (end <= record.startTime)
+            end = DateTime::fromLocal(
+                end.local().year, end.local().month, end.local().day + 1, e.hour, e.minute, e.second);
+        return end;
+    }
     while (end < record.startTime)
         end = end + std::chrono::hours(24);
     return end;

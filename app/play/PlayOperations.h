@@ -84,10 +84,10 @@ public:
     Result<double> chargePortion(DateTime portion, const QString& consoleType, bool multiplayer, bool micSupport,
                                  qint64 recordId);
 
-    // The instant a running play really ends, where its record tells it: the end written by start,
-    // resume and additions of bought time carries its real date (an end before the start is an
-    // end time past midnight: the next day). An end written by an addition in end-time mode
-    // carries an early date and only its time of day: none then.
+    // The instant a running play really ends: the end written by start, resume and additions of
+    // bought time carries its real date (an end before the start is an end time past midnight: the
+    // next day). An end written by an addition in end-time mode carries an early date and only its
+    // time of day: the first time that time of day comes after the start (or last resume).
     static std::optional<DateTime> realEnd(const RecordData& record);
     // The real instant a play ends after `request` adds to it (its stored end counts only by its
     // time of day).

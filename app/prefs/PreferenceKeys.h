@@ -40,6 +40,8 @@ inline constexpr PrefKey<QString> name{QLatin1StringView("name")};
 inline constexpr PrefKey<QString> authToken{QLatin1StringView("auth_token")};
 inline constexpr PrefKey<QString> randomKey{QLatin1StringView("randomKey")};
 inline constexpr PrefKey<QStringList> randomKeyList{QLatin1StringView("randomKeyList")};
+// The uid of the hub owner who last signed in at this desk: the desk prices by it while nobody is signed in.
+inline constexpr PrefKey<QString> deskOwnerUid {QLatin1StringView("deskOwnerUid")};
 } // namespace pref
 
 // One row of the key table: name, type and first-run default (invalid QVariant: none).

@@ -12,12 +12,13 @@
 #include "cloud/ModuleVault.h"
 #include "cloud/SignedDocumentStore.h"
 #include "cloud/TokenStore.h"
+#include "context/DeskOwnerAccount.h"
 #include "db/LocalDatabase.h"
 #include "db/ReadWorker.h"
+#include "db/Seeding.h"
 #include "hub/HubCloud.h"
 #include "hub/HubListener.h"
 #include "hub/screens/BookedConsolesPage.h"
-#include "db/Seeding.h"
 #include "media/DeferredAlarmPlayer.h"
 #include "net/DeferredHttpClient.h"
 #include "net/HttpConnectivityCheck.h"
@@ -30,6 +31,7 @@
 #include "play/screens/PlayScreens.h"
 #include "play/screens/RecordsPage.h"
 #include "play/screens/SalesPage.h"
+#include "play/screens/TimeUpWatch.h"
 #include "prefs/Credentials.h"
 #include "prefs/EncryptedStore.h"
 #include "prefs/FirstRunDefaults.h"
@@ -51,6 +53,24 @@ namespace velmo {
 
 namespace {
 constexpr int kAlarmPreparationDelayMs = 300;
+constexpr int kCloudCheckIntervalMs = 10000;
+
+// The sign-in page says while the cloud cannot be reached (a kept sign-in that could not be taken
+// up, the network down): checked when it opens and every ten seconds while it shows.
+void followCloudReach(AppContext& ctx, AuthScreen* auth)
+{
+    auto check = [&ctx, auth] {
+        ctx.connectivity().check(auth, [&ctx, auth](bool online) {
+            ctx.setOnline(online);
+            auth->setCloudReachable(online);
+        });
+    };
+    check();
+    auto* timer = new QTimer(auth);
+    timer->setInterval(kCloudCheckIntervalMs);
+    QObject::connect(timer, &QTimer::timeout, auth, check);
+    timer->start();
+}
 
 // Every page the navigator can open, in one list.
 void registerPages(PageRegistry& pages, PlayScreens& play, HubListener& hub)
@@ -76,9 +96,19 @@ void registerPages(PageRegistry& pages, PlayScreens& play, HubListener& hub)
         });
     });
     pages.registerPage(QString(route::account), [](AppContext& ctx, QWidget* parent) { return new AccountPage(ctx, parent); });
-    pages.registerPage(QString(route::auth), [](AppContext& ctx, QWidget* parent) { return new AuthScreen(ctx, parent); });
-    pages.registerPage(QString(route::verify),
-                       [](AppContext& ctx, QWidget* parent) { return new VerificationPage(ctx, parent); });
+    // Without the home screen the plays on the consoles still come to their time-ups: they ring,
+    // are charged and alert over the sign-in and verification pages.
+    pages.registerPage(QString(route::auth), [&play](AppContext& ctx, QWidget* parent) {
+        auto* auth = new AuthScreen(ctx, parent);
+        new TimeUpWatch(play, auth);
+        followCloudReach(ctx, auth);
+        return auth;
+    });
+    pages.registerPage(QString(route::verify), [&play](AppContext& ctx, QWidget* parent) {
+        auto* page = new VerificationPage(ctx, parent);
+        new TimeUpWatch(play, page);
+        return page;
+    });
     pages.registerPage(QString(route::starting), [](AppContext&, QWidget* parent) {
         auto* page = new QWidget(parent);
         page->setObjectName(QStringLiteral("startingPage"));
@@ -207,6 +237,12 @@ Result<std::unique_ptr<Assembly>> Assembly::create(Options options)
 
     // The desk prices by the signed-in owner (the authentication client) unless told otherwise.
     ctx.m_account = std::move(options.account);
+    // Plays are priced by the owner who last signed in here also while nobody is signed in, so the
+    // owner is remembered at every change of the sign-in.
+    ctx.m_deskOwner = std::make_unique<DeskOwnerAccount>(ctx.account(), *ctx.m_prefs);
+    ctx.m_deskOwner->remember();
+    QObject::connect(ctx.m_auth.get(), &AuthClient::sessionChanged, ctx.m_auth.get(),
+        [owner = ctx.m_deskOwner.get()] { owner->remember(); });
     auto messenger = std::make_unique<Messenger>(ctx);
     app->m_messenger = messenger.get();
     ctx.m_messages = std::move(messenger);

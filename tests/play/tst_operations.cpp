@@ -143,6 +143,36 @@ private slots:
         QCOMPARE(PlayOperations::remainingTime(end, now).count(), expectedSeconds);
     }
 
+    // The real end of a running play, from its start (or last resume) and its stored end; an end
+    // written by an addition in end-time mode keeps only its time of day, on an early date.
+    void realEnd_data()
+    {
+        QTest::addColumn<DateTime>("start");
+        QTest::addColumn<DateTime>("end");
+        QTest::addColumn<DateTime>("expected");
+        const DateTime start = at(2026, 12, 16, 14, 3, 7);
+        QTest::newRow("dated end") << start << at(2026, 12, 16, 15, 3, 7) << at(2026, 12, 16, 15, 3, 7);
+        QTest::newRow("dated end past midnight")
+            << at(2026, 12, 16, 22, 0, 0) << at(2026, 12, 16, 1, 0, 0) << at(2026, 12, 17, 1, 0, 0);
+        QTest::newRow("early date, later that day") << start << timeofday::make(16, 30) << at(2026, 12, 16, 16, 30, 0);
+        QTest::newRow("early date, past midnight")
+            << at(2026, 12, 16, 22, 0, 0) << timeofday::make(1, 0) << at(2026, 12, 17, 1, 0, 0);
+        QTest::newRow("early date, at the start's time of day")
+            << at(2026, 12, 16, 14, 0, 0) << timeofday::make(14, 0) << at(2026, 12, 17, 14, 0, 0);
+    }
+    void realEnd()
+    {
+        QFETCH(DateTime, start);
+        QFETCH(DateTime, end);
+        QFETCH(DateTime, expected);
+        RecordData r;
+        r.startTime = start;
+        r.endTime = end;
+        const std::optional<DateTime> real = PlayOperations::realEnd(r);
+        QVERIFY(real);
+        QCOMPARE(*real, expected);
+    }
+
     void tileFiveMinutesLateShowsWrappedTime()
     {
         PlayFixture f;
@@ -395,7 +425,9 @@ private slots:
         } else if (breakage == u"console") {
             QVERIFY(f.db().remove(QStringLiteral("console"), QStringLiteral("name = ?"), {QStringLiteral("PS5 A")}));
         } else if (breakage == u"account") {
+            // The desk prices by the owner who last signed in here; this one never saw a sign-in.
             f.account().setUid({});
+            f.prefs().remove(pref::deskOwnerUid);
         } else if (breakage == u"write") {
             QVERIFY(f.db().connection()->run(QStringLiteral(
                 "CREATE TEMP TRIGGER full_insert BEFORE INSERT ON financial BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END;")));

@@ -344,6 +344,123 @@ private slots:
         QCOMPARE(f.dayTotal(), QStringLiteral("22.0"));
     }
 
+    // A play has one time-up conversation, its alert or the Add Extra Time dialog opened from it:
+    // another play's answer rebuilds the screens, and the play whose dialog waits is neither rung,
+    // charged nor alerted again; its dialog still answers it.
+    void aDialogFromTheAlertKeepsItsPlaysConversation_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::newRow("Cancel stops it") << QStringLiteral("cancelButton");
+        QTest::newRow("Add extends it") << QStringLiteral("addButton");
+    }
+    void aDialogFromTheAlertKeepsItsPlaysConversation()
+    {
+        QFETCH(QString, answer);
+        ScreensFixture f;
+        f.startThroughDialog(QStringLiteral("PS5 A"));
+        f.startThroughDialog(QStringLiteral("PS5 B"));
+        QVERIFY(f.waitForTiles(2));
+        f.advance(1h);
+        QVERIFY(waitForAlerts(f, 2));
+        auto alertOn = [&f](const QString& console) -> TimeUpAlert* {
+            for (TimeUpAlert* a : f.services().timeUp().openAlerts())
+                if (a->record().console == console)
+                    return a;
+            return nullptr;
+        };
+        // A: Add Extra Time; its dialog stays open.
+        click(button(alertOn(QStringLiteral("PS5 A")), QStringLiteral("addExtraTimeButton")));
+        QPointer<AddTimeDialog> dialogA = qobject_cast<AddTimeDialog*>(waitForDialog(QStringLiteral("addTimeDialog")));
+        QVERIFY(dialogA);
+        // B: Add Extra Time, Add: the screens are rebuilt.
+        click(button(alertOn(QStringLiteral("PS5 B")), QStringLiteral("addExtraTimeButton")));
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                const auto dialogs = f.harness().window().findChildren<AddTimeDialog*>();
+                return dialogs.size() == 2;
+            },
+            3000));
+        AddTimeDialog* dialogB = nullptr;
+        for (AddTimeDialog* d : f.harness().window().findChildren<AddTimeDialog*>())
+            if (d != dialogA)
+                dialogB = d;
+        QVERIFY(dialogB);
+        QSignalSpy restarted(&f.harness().root(), &AppRoot::restarted);
+        click(button(dialogB, QStringLiteral("addButton")));
+        QVERIFY(restarted.wait(3000));
+        QVERIFY(f.waitForTiles(2));
+        f.advance(0s);
+        QTest::qWait(50);
+        QVERIFY(f.services().timeUp().openAlerts().isEmpty());
+        QCOMPARE(f.alarm().rings, 2);
+        QCOMPARE(f.dayTotal(), QStringLiteral("22.0"));
+        QVERIFY(dialogA && dialogA->isVisible());
+
+        const DateTime endB = f.recordOn(QStringLiteral("PS5 B")).endTime;
+        click(button(dialogA, answer));
+        QTRY_VERIFY(!dialogA || !dialogA->isVisible());
+        const RecordData a = f.recordOn(QStringLiteral("PS5 A"));
+        QCOMPARE(a.timeUp, answer == QLatin1String("cancelButton"));
+        QCOMPARE(f.consoleStatus(QStringLiteral("PS5 A")), a.timeUp ? QStringLiteral("Free") : QStringLiteral("Busy"));
+        // B plays on as extended.
+        const RecordData b = f.recordOn(QStringLiteral("PS5 B"));
+        QVERIFY(!b.timeUp);
+        QCOMPARE(b.endTime, endB);
+        QVERIFY(!f.services().conversations().isOpen(a.id));
+    }
+
+    // An answer from an alert (or the dialog it opened) is for the play as the alert saw it: a play
+    // given more time, or ended, since then is left as it is; the alert or dialog closes and says
+    // why instead of staying open with nothing it could do.
+    void staleAnswersLeaveThePlayAlone_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<bool>("extended");
+        QTest::newRow("Stop, extended meanwhile") << QStringLiteral("stopButton") << true;
+        QTest::newRow("Cancel, extended meanwhile") << QStringLiteral("cancelButton") << true;
+        QTest::newRow("Add, extended meanwhile") << QStringLiteral("addButton") << true;
+        QTest::newRow("Stop, stopped meanwhile") << QStringLiteral("stopButton") << false;
+        QTest::newRow("Cancel, stopped meanwhile") << QStringLiteral("cancelButton") << false;
+    }
+    void staleAnswersLeaveThePlayAlone()
+    {
+        QFETCH(QString, answer);
+        QFETCH(bool, extended);
+        ScreensFixture f;
+        f.startThroughDialog(QStringLiteral("PS5 A"));
+        QVERIFY(f.waitForTiles(1));
+        f.advance(1h);
+        QPointer<QDialog> asked = waitForAlerts(f, 1);
+        QVERIFY(asked);
+        if (answer != QLatin1String("stopButton")) {
+            click(button(asked, QStringLiteral("addExtraTimeButton")));
+            asked = waitForDialog(QStringLiteral("addTimeDialog"));
+            QVERIFY(asked);
+        }
+        // Meanwhile the play is extended, or stopped, by another way than this conversation.
+        const RecordData seen = f.recordOn(QStringLiteral("PS5 A"));
+        if (extended) {
+            RecordCompanion more;
+            more.endTime = seen.endTime + 1h;
+            QVERIFY(f.db().update(more, QStringLiteral("id = ?"), {seen.id}).ok());
+        } else {
+            QVERIFY(f.services().ops().stop(seen).ok());
+        }
+        const RecordData before = f.record(seen.id);
+        const QString total = f.dayTotal();
+        dismissToasts();
+        click(button(asked, answer));
+        QTRY_VERIFY(!asked || !asked->isVisible());
+        const QString why = extended
+            ? QStringLiteral("Guest on PS5 A was given more time since its time ran out: it plays on.")
+            : QStringLiteral("Guest on PS5 A is no longer playing.");
+        QVERIFY(waitForToast(QStringLiteral("error"), why));
+        QCOMPARE(f.record(seen.id), before);
+        QCOMPARE(f.dayTotal(), total);
+        QCOMPARE(f.consoleStatus(QStringLiteral("PS5 A")), extended ? QStringLiteral("Busy") : QStringLiteral("Free"));
+        QVERIFY(!f.services().conversations().isOpen(seen.id));
+    }
+
     // A pause confirmed after the play's time ran out is refused: the time-up has charged it and
     // its alert answers it.
     void pauseConfirmedAfterTimeUpIsRefused()
@@ -1042,12 +1159,26 @@ private slots:
     }
 
     // A play whose end passed while no tile counted it (the program was not running) reaches its
-    // time-up as soon as its tile is built, once.
+    // time-up as soon as its tile is built, once: also one extended in end-time mode, whose stored
+    // end keeps only its time of day (on an early date).
+    void endPassedWhileNoTileShowedIt_data()
+    {
+        QTest::addColumn<bool>("endDatedEarly");
+        QTest::newRow("end with its date") << false;
+        QTest::newRow("end-time addition, early date") << true;
+    }
     void endPassedWhileNoTileShowedIt()
     {
+        QFETCH(bool, endDatedEarly);
         ScreensFixture f;
-        const RecordCompanion r = runningPlay(QStringLiteral("Guest"), QStringLiteral("PS5 A"),
-            f.clock().now() - std::chrono::minutes(65), f.clock().now() - std::chrono::minutes(5));
+        const DateTime end = f.clock().now() - std::chrono::minutes(5);
+        RecordCompanion r = runningPlay(
+            QStringLiteral("Guest"), QStringLiteral("PS5 A"), f.clock().now() - std::chrono::minutes(65), end);
+        if (endDatedEarly) {
+            // Started for an hour, then extended to end at a time of day, five minutes ago.
+            r.endTime = timeofday::make(end.hour(), end.minute(), end.second());
+            r.timePurchased = timeofday::make(1, 30);
+        }
         QVERIFY(f.db().insert(r).ok());
         QVERIFY(f.waitForTiles(1));
         // Its time-up comes at once: ring, charge, alert; a rebuild neither rings nor charges again.

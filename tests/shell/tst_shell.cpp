@@ -1,11 +1,15 @@
 // The frame around every screen: theme, navigation rules, side panel, admin-PIN gate, online
 // indicator and restart, driven through the real widgets offscreen.
 
-#include "support/AppHarness.h"
-#include "support/GuiHelpers.h"
-#include "support/LoadedLibraries.h"
-#include "support/MemoryVault.h"
-
+#include "account/AuthScreen.h"
+#include "cloud/SecretVault.h"
+#include "core/DateFormats.h"
+#include "core/TimeOfDay.h"
+#include "db/LocalDatabase.h"
+#include "play/PackageSet.h"
+#include "play/screens/PlayScreens.h"
+#include "play/screens/TimeUpAlert.h"
+#include "play/screens/TimeUpHandler.h"
 #include "prefs/PasswordEncoding.h"
 #include "prefs/Preferences.h"
 #include "shell/AdminPinGate.h"
@@ -16,6 +20,13 @@
 #include "shell/Routes.h"
 #include "shell/SidePanel.h"
 #include "startup/Entry.h"
+#include "support/AppHarness.h"
+#include "support/Fixtures.h"
+#include "support/GuiHelpers.h"
+#include "support/LoadedLibraries.h"
+#include "support/MemoryVault.h"
+#include "support/OfflineDocumentStore.h"
+#include "support/SilentAlarm.h"
 #include "theme/Icons.h"
 #include "theme/Theme.h"
 #include "theme/ThemeStyle.h"
@@ -25,22 +36,119 @@
 #include <QDialog>
 #include <QDir>
 #include <QFile>
-#include <QMainWindow>
-#include <QMessageBox>
-#include <QTemporaryDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMainWindow>
+#include <QMessageBox>
 #include <QPointer>
+#include <QPushButton>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
 
 using namespace velmo;
 using namespace velmo::test;
 
+namespace {
+
+// A desk without a Secret Service: every call to the keyring fails.
+class NoKeyring final : public SecretVault {
+public:
+    void read(const QString&, Done done) override { fail(std::move(done)); }
+    void write(const QString&, const QByteArray&, Done done) override { fail(std::move(done)); }
+    void remove(const QString&, Done done) override { fail(std::move(done)); }
+
+private:
+    static void fail(Done done)
+    {
+        QTimer::singleShot(0, [done = std::move(done)] {
+            done({Outcome::Failed, {}, QStringLiteral("The name org.freedesktop.secrets was not provided")});
+        });
+    }
+};
+
+} // namespace
+
 class TestShell : public QObject {
     Q_OBJECT
 private slots:
+    // Without a keyring the sign-in lives only as long as the program. Started again while neither
+    // the sign-in service nor the documents can be reached, the desk shows the sign-in page, which
+    // says that the cloud cannot be reached; a play that fell due while the program was closed
+    // still rings, is charged (priced as this desk's last signed-in owner priced: the special
+    // account's packages) and alerts over it, and Stop ends it.
+    void duePlaysComeToTheirTimeUpOnTheSignInPage()
+    {
+        const DateTime now = test::at(2026, 12, 16, 14, 3, 7);
+        // The earlier run: the owner of the special account was signed in at this desk.
+        test::TestContext folders(
+            now, [](Assembly::Options& o) { o.account = std::make_unique<FixedAccount>(specialAccountUid()); });
+        LocalDatabase& earlier = folders.ctx().db();
+        QVERIFY(test::addConsoleType(earlier, QStringLiteral("PS5"), now));
+        QVERIFY(test::addConsole(earlier, QStringLiteral("PS5 A"), QStringLiteral("PS5"), now, QStringLiteral("Busy")));
+        RecordCompanion r;
+        r.user = QStringLiteral("Guest");
+        r.console = QStringLiteral("PS5 A");
+        r.timeRemaining = r.timePurchased = timeofday::make(2, 0);
+        r.startTime = now - std::chrono::minutes(125);
+        r.endTime = now - std::chrono::minutes(5);
+        r.canDeleteRecord = false;
+        r.timer = QStringLiteral("Timer");
+        r.timePurchasedList = QString();
+        r.multiplayer = r.micSupport = r.timeUp = r.deleted = r.timePaused = r.moneyAdded = r.bonus = false;
+        const Result<qint64> id = earlier.insert(r);
+        QVERIFY(id);
+        folders.ctx().prefs().flush();
+
+        QMainWindow window;
+        Assembly::Options options;
+        options.clock = std::make_unique<ManualClock>(now);
+        options.paths = folders.paths();
+        options.seedInBackground = false;
+        options.notifier = std::make_unique<test::RecordingNotifier>();
+        options.connectivity = std::make_unique<test::FakeConnectivityCheck>(); // offline
+        options.vault = std::make_unique<NoKeyring>();
+        options.authEndpoints = AuthEndpoints::emulator(QStringLiteral("127.0.0.1:9"), QStringLiteral("key"));
+        options.documents = std::make_unique<test::OfflineDocumentStore>();
+        auto alarm = std::make_unique<test::SilentAlarm>();
+        test::SilentAlarm* rings = alarm.get();
+        options.alarm = std::move(alarm);
+        auto app = runEntry(window, std::move(options));
+        QVERIFY(app);
+        AppContext& ctx = app->ctx();
+        window.show();
+        QTRY_COMPARE(ctx.navigator()->routeNames(), QStringList {QString(route::auth)});
+        auto* auth = qobject_cast<AuthScreen*>(ctx.navigator()->currentPage());
+        QVERIFY(auth);
+        QTRY_VERIFY(test::find<QLabel>(auth, QStringLiteral("cloudNotice"))->isVisible());
+
+        TimeUpHandler& timeUp = app->playScreens().timeUp();
+        QTRY_COMPARE(timeUp.openAlerts().size(), 1);
+        TimeUpAlert* alert = timeUp.openAlerts().first();
+        QCOMPARE(alert->record().id, *id);
+        QCOMPARE(rings->rings, 1);
+        QVERIFY(rings->isRinging());
+        auto current
+            = [&] { return ctx.db().getSingle<RecordData>(Query::filter(QStringLiteral("id = ?"), {*id})).value(); };
+        QCOMPARE(current().timeCost, 22.0); // 2 h: twice "noble" in the special account's packages
+        const auto day = ctx.db().get<FinancialData>(
+            Query::filter(QStringLiteral("date = ?"), {formatDate(now, DateFormat::YearMonthDayLong)}));
+        QVERIFY(day && day->size() == 1);
+        QCOMPARE(day->first().money, QStringLiteral("22.0"));
+
+        test::click(test::find<QPushButton>(alert, QStringLiteral("stopButton")));
+        QTRY_VERIFY(current().timeUp);
+        QVERIFY(!rings->isRinging());
+        const auto console
+            = ctx.db().getSingle<ConsoleData>(Query::filter(QStringLiteral("name = ?"), {QStringLiteral("PS5 A")}));
+        QCOMPARE(console->status, QStringLiteral("Free"));
+        // Answered once: nothing rings or alerts again on the same page.
+        QTest::qWait(100);
+        QVERIFY(timeUp.openAlerts().isEmpty());
+        QCOMPARE(rings->rings, 1);
+    }
+
     void cleanup() { dismissToasts(); }
 
     void themeColour_data();

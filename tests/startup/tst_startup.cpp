@@ -24,7 +24,6 @@
 
 using namespace velmo;
 
-
 class TestStartup : public QObject {
     Q_OBJECT
 private slots:

@@ -72,8 +72,27 @@ AddTimeRequest AddTimeDialog::request(bool announce) const
     return r;
 }
 
+bool AddTimeDialog::answered(const TimeUpConversations::Outcome& outcome)
+{
+    switch (outcome.answer) {
+    case TimeUpConversations::Answer::Done:
+        return true;
+    case TimeUpConversations::Answer::Failed:
+        m_services.ctx().showErrorToast(this, outcome.message);
+        return false;
+    case TimeUpConversations::Answer::Stale:
+        break;
+    }
+    finish(QDialog::Rejected);
+    m_services.ctx().showErrorToast(nullptr, outcome.message);
+    return false;
+}
+
 bool AddTimeDialog::write(const AddTimeRequest& request)
 {
+    // From the alert the addition answers the play's time-up conversation.
+    if (m_fromAlert)
+        return answered(m_services.conversations().addTime(m_record, request));
     const Status added = m_services.ops().addTime(m_record, request);
     if (!added)
         m_services.ctx().showErrorToast(this, added.error());
@@ -108,12 +127,9 @@ void AddTimeDialog::cancel()
 {
     // From the alert, not adding time is how a timed-out play ends. Stop also frees the console in
     // the cloud once the console list is uploaded.
-    if (m_fromAlert) {
-        if (const Status stopped = m_services.ops().stop(m_record); !stopped) {
-            m_services.ctx().showErrorToast(this, stopped.error());
-            return;
-        }
-    }
+    // A play given more time since the alert opened (through another alert of it) is not stopped.
+    if (m_fromAlert && !answered(m_services.conversations().stop(m_record)))
+        return;
     finish(QDialog::Rejected);
     m_services.ctx().restartApp();
 }

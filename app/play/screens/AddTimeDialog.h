@@ -2,6 +2,7 @@
 
 #include "db/Records.h"
 #include "play/PlayRequests.h"
+#include "play/TimeUpConversations.h"
 #include "prefs/Credentials.h"
 #include "widgets/BarrierDialog.h"
 
@@ -32,8 +33,11 @@ private:
     void enterInPin();
     void cancel();
 
-    // Adds (or, from the alert, stops); on a failure the dialog stays open with an error toast.
+    // Adds; on a failure the dialog stays open with an error toast.
     bool write(const AddTimeRequest& request);
+    // From the alert: whether the answer went through. A failure keeps the dialog open; a play that
+    // is no longer the one the alert showed closes it, with the reason.
+    bool answered(const TimeUpConversations::Outcome& outcome);
 
     PlayScreens& m_services;
     RecordData m_record;

@@ -170,12 +170,12 @@ void HomeScreen::showRecords(const Result<QList<RecordData>>& rows)
     while (m_flow->count() > 0)
         delete m_flow->takeAt(0);
     for (const RecordData& record : records) {
-        // A play whose time-up alert is open (the screens were rebuilt while it waits for an
-        // answer), or whose real end passed while no tile counted it (the program was not
-        // running), shows zero: its countdown ends at once, and its time-up charges only what the
-        // record has not paid yet.
+        // A play whose time-up conversation is open (the screens were rebuilt while its alert or
+        // the dialog opened from it waits for an answer), or whose real end passed while no tile
+        // counted it (the program was not running), shows zero: its countdown ends at once, and its
+        // time-up charges only what the record has not paid yet.
         const std::optional<DateTime> realEnd = PlayOperations::realEnd(record);
-        const DateTime end = m_services.timeUp().hasOpenAlert(record.id) || (realEnd && *realEnd <= now)
+        const DateTime end = m_services.timeUp().hasOpenConversation(record.id) || (realEnd && *realEnd <= now)
             ? now
             : now + PlayOperations::remainingTime(record.endTime, now);
         ConsoleTile* tile = m_tiles.take(record.id);

@@ -49,13 +49,18 @@ void TimeUpAlert::addExtraTime()
 void TimeUpAlert::stopPlay()
 {
     // The home screen follows the record table, so the tile goes by itself once this is written.
-    // A failed write keeps the alert (and the alarm) until the play is really stopped.
-    if (const Status stopped = m_services.ops().stop(m_record); !stopped) {
-        m_services.ctx().showErrorToast(this, stopped.error());
+    // A failed write keeps the alert (and the alarm) until the play is really stopped. A play that is
+    // no longer the one this alert showed (given more time, or ended, elsewhere) is left as it is:
+    // the alert closes and says why.
+    const TimeUpConversations::Outcome stopped = m_services.conversations().stop(m_record);
+    if (stopped.answer == TimeUpConversations::Answer::Failed) {
+        m_services.ctx().showErrorToast(this, stopped.message);
         return;
     }
     m_services.alarm().stop();
     finish(QDialog::Accepted);
+    if (stopped.answer == TimeUpConversations::Answer::Stale)
+        m_services.ctx().showErrorToast(nullptr, stopped.message);
 }
 
 } // namespace velmo

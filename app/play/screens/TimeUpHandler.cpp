@@ -26,9 +26,10 @@ QWidget* TimeUpHandler::host(QWidget* anchor) const
 
 void TimeUpHandler::handle(const RecordData& record, QWidget* anchor)
 {
-    // A play answers one alert: a tile built again while its alert is open (after a rebuild of the
-    // screens) ends its countdown at once, and must neither ring nor charge a second time.
-    if (hasOpenAlert(record.id))
+    // A play answers one conversation: a tile built again while its alert or the dialog opened from
+    // it is open (after a rebuild of the screens) ends its countdown at once, and must neither ring
+    // nor charge a second time; nor does a play that was stopped or extended meanwhile.
+    if (!m_services.conversations().begin(record))
         return;
     m_services.alarm().ring();
     // A failed charge (console gone, a price that is not a number, nobody signed in) still opens
@@ -54,6 +55,11 @@ QList<TimeUpAlert*> TimeUpHandler::openAlerts() const
         if (a && a->isVisible())
             open << a.data();
     return open;
+}
+
+bool TimeUpHandler::hasOpenConversation(qint64 recordId) const
+{
+    return m_services.conversations().isOpen(recordId);
 }
 
 bool TimeUpHandler::hasOpenAlert(qint64 recordId) const
