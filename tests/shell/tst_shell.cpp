@@ -455,9 +455,11 @@ void TestShell::controlsCarryNames()
             if (!qobject_cast<QAbstractButton*>(w) && !qobject_cast<QLineEdit*>(w) && !qobject_cast<QComboBox*>(w))
                 continue;
             QVERIFY2(!w->objectName().isEmpty(), qPrintable(where + QStringLiteral(": a control has no object name")));
-            QVERIFY2(!w->accessibleName().isEmpty(), qPrintable(where + QStringLiteral(": ") + w->objectName()));
+            // What assistive technology reads: a name set where it differs from the text, else the text.
+            const QString name = accessibleNameOf(w);
+            QVERIFY2(!name.isEmpty(), qPrintable(where + QStringLiteral(": ") + w->objectName()));
             if (auto* b = qobject_cast<QAbstractButton*>(w); b && !b->text().isEmpty())
-                QCOMPARE(b->accessibleName(), b->text());
+                QCOMPARE(name, b->text());
         }
     };
     // The frame's own controls on every page; the pages themselves only while they are the stand-ins.
