@@ -335,7 +335,7 @@ void TestShell::settingsDotAndAccountTitle()
     QVERIFY(!panel->entry(nav::adminSettings)->hasDot());
     NavButton* account = panel->entry(nav::account);
     QCOMPARE(account->text(), QStringLiteral("Kofi Mensah"));
-    QCOMPARE(account->accessibleName(), QStringLiteral("Kofi Mensah"));
+    QCOMPARE(accessibleNameOf(account), QStringLiteral("Kofi Mensah"));
 
     selectEntry(tc.ctx(), nav::toggle);
     QVERIFY(currentSidePanel(tc.ctx())->entry(nav::settings)->hasDot()); // over the icon now
