@@ -146,7 +146,6 @@ QPushButton* makeTextButton(const QString& text, const QString& objectName, cons
 {
     auto* button = new QPushButton(text, parent);
     button->setObjectName(objectName);
-    button->setAccessibleName(text);
     button->setCursor(Qt::PointingHandCursor);
     button->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; padding: 2px; color: %1;"
                                          " text-decoration: %2; }")

@@ -29,7 +29,6 @@ QLabel* text(const QString& words, const QString& role, QWidget* parent)
     label->setTextFormat(Qt::PlainText);
     label->setProperty("role", role);
     label->setAlignment(Qt::AlignHCenter);
-    label->setAccessibleName(words);
     return label;
 }
 
@@ -171,7 +170,6 @@ QWidget* AuthScreen::buildSignUp()
     column->addWidget(m_upPassword);
     m_terms = new QCheckBox(QStringLiteral("I Accept the Terms and Condition"), page);
     m_terms->setObjectName(QStringLiteral("acceptTerms"));
-    m_terms->setAccessibleName(m_terms->text());
     column->addWidget(m_terms);
     m_signUp = new BusyButton(QStringLiteral("Sign Up"), QStringLiteral("signUp"), theme, page);
     m_signUp->setAllowed(false);

@@ -26,7 +26,6 @@ SettingRow::SettingRow(const QString& title, const QString& description, const Q
     texts->addWidget(descriptionLabel);
     row->addLayout(texts, 1);
     row->addWidget(m_button, 0, Qt::AlignVCenter);
-    m_button->setAccessibleName(buttonText);
     connect(m_button, &QPushButton::clicked, this, &SettingRow::triggered);
 }
 

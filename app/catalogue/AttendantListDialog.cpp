@@ -10,6 +10,7 @@
 
 #include <QCheckBox>
 #include <QHBoxLayout>
+#include <QSignalBlocker>
 #include <QTableWidget>
 #include <QToolButton>
 
@@ -48,9 +49,13 @@ void AttendantListDialog::showRows(const QList<TimerData>& rows)
         active->setObjectName(QStringLiteral("activeSwitch_%1").arg(r));
         active->setAccessibleName(QStringLiteral("Active"));
         active->setChecked(isCurrent);
-        connect(active, &QCheckBox::clicked, this, [this, active, attendant, isCurrent] {
+        // Any change of the switch (a click, a key, assistive technology's toggle) asks for a log-in.
+        connect(active, &QCheckBox::toggled, this, [this, active, attendant, isCurrent] {
             // The switch only moves when the list redraws after a log-in.
-            active->setChecked(isCurrent);
+            {
+                const QSignalBlocker quiet(active);
+                active->setChecked(isCurrent);
+            }
             if (isCurrent)
                 return;
             auto* login = new SwitchAttendantLoginDialog(m_ctx, attendant, this);

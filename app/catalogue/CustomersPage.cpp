@@ -9,6 +9,7 @@
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QSignalBlocker>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -41,7 +42,9 @@ CustomersPage::CustomersPage(AppContext& ctx, QWidget* parent) : ShellPage(ctx, 
     contentLayout()->addLayout(corner);
 
     connect(m_add, &QToolButton::clicked, this, [this] { (new AddCustomerDialog(this->ctx(), this))->open(); });
-    connect(m_toggle, &QCheckBox::clicked, this, [this](bool local) {
+    // The box's state, however it changed (a click, a key, assistive technology's toggle); the
+    // page's own setChecked is silent.
+    connect(m_toggle, &QCheckBox::toggled, this, [this](bool local) {
         this->ctx().prefs().set(pref::localUser, local);
         showTab(local);
     });
@@ -53,7 +56,10 @@ bool CustomersPage::showsLocal() const { return m_tabs->currentWidget() == m_loc
 void CustomersPage::showTab(bool local)
 {
     m_tabs->setCurrentWidget(local ? static_cast<QWidget*>(m_local) : m_online);
-    m_toggle->setChecked(local);
+    {
+        const QSignalBlocker quiet(m_toggle);
+        m_toggle->setChecked(local);
+    }
     m_caption->setText(local ? QStringLiteral("Local Users") : QStringLiteral("Online Users"));
     m_add->setVisible(local);
 }

@@ -185,19 +185,36 @@ Status LocalDatabase::openOnce(bool& busy)
     // A file that cannot be written (its permissions, a read-only disk) still opens for reading, so
     // the running plays are shown and their alarms ring; the caller says that nothing can be saved.
     m_readOnly = sqlite3_db_readonly(m_conn.handle(), "main") == 1;
+    // A full disk likewise: reading needs no space. What opening would write is left for now and
+    // tried again before the next change; until there is space, changes fail and say why.
+    m_setupFailure.clear();
     if (Status s = createOrUpgrade(m_conn); !s) {
-        const int code = sqlite3_extended_errcode(m_conn.handle());
-        const bool cannotWrite = (code & 0xff) == SQLITE_READONLY || (code & 0xff) == SQLITE_CANTOPEN
+        const int code = sqlite3_extended_errcode(m_conn.handle()) & 0xff;
+        const bool cannotWrite = code == SQLITE_READONLY || code == SQLITE_CANTOPEN
             || s.error().contains(QString::fromLatin1(sqlite3_errstr(SQLITE_READONLY)));
-        if (!cannotWrite || *version != schema::kVersion)
+        const bool diskFull
+            = code == SQLITE_FULL || s.error().contains(QString::fromLatin1(sqlite3_errstr(SQLITE_FULL)));
+        if (!(cannotWrite || diskFull) || *version != schema::kVersion)
             return failed(s);
-        m_readOnly = true;
+        if (diskFull)
+            m_setupFailure = s.error();
+        else
+            m_readOnly = true;
     }
     const auto columns = tableColumns(m_conn);
     if (!columns)
         return failed(Status::failure(columns.error()));
     m_missing = schema::missingFrom(*columns);
     return {};
+}
+
+void LocalDatabase::retrySetup()
+{
+    // Outside a transaction only: setting up runs a transaction of its own.
+    if (m_setupFailure.isEmpty() || m_depth > 0)
+        return;
+    if (createOrUpgrade(m_conn))
+        m_setupFailure.clear();
 }
 
 void LocalDatabase::readFailed(const QString& error)
@@ -244,6 +261,7 @@ Result<qint64> LocalDatabase::insertValues(const QString& table, const QList<Col
 {
     if (Status s = open(); !s)
         return Result<qint64>::failure(s.error());
+    retrySetup();
     const schema::TableDef& def = schema::buildTable(table);
     for (const ColumnValue& v : values)
         if (std::holds_alternative<std::monostate>(v.value))
@@ -281,6 +299,7 @@ Result<int> LocalDatabase::updateValues(const QString& table, const QList<Column
 {
     if (Status s = open(); !s)
         return Result<int>::failure(s.error());
+    retrySetup();
     if (values.isEmpty())
         return 0;
     QStringList sets;
@@ -303,6 +322,7 @@ Result<int> LocalDatabase::remove(const QString& table, const QString& where, co
 {
     if (Status s = open(); !s)
         return Result<int>::failure(s.error());
+    retrySetup();
     QString sql = QStringLiteral("DELETE FROM ") + table;
     if (!where.isEmpty())
         sql += QStringLiteral(" WHERE ") + where;
@@ -316,6 +336,7 @@ Result<int> LocalDatabase::write(const QString& table, const QString& sql, const
 {
     if (Status s = open(); !s)
         return Result<int>::failure(s.error());
+    retrySetup();
     auto changed = m_conn.run(sql, args);
     if (changed && *changed > 0)
         touched(table);
@@ -326,6 +347,7 @@ Status LocalDatabase::transaction(const std::function<Status()>& body)
 {
     if (Status s = open(); !s)
         return s;
+    retrySetup();
     const bool outermost = m_depth == 0;
     // Built once per depth, so the connection keeps them compiled: a charge nests three levels.
     while (m_transactionSql.size() <= m_depth) {

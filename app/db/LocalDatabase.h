@@ -34,6 +34,10 @@ public:
     // tables lack of the expected ones ("table x", "column y of table x"), empty when nothing.
     bool isReadOnly() const { return m_readOnly; }
     const QStringList& missingSchema() const { return m_missing; }
+    // Found at opening: why what opening writes could not be written (a full disk), empty when it
+    // was. The file is read all the same, and the writing is tried again before every change
+    // until it succeeds.
+    const QString& setupFailure() const { return m_setupFailure; }
 
     // SQLite's quick integrity check of the file at `path`, on a connection of its own (it reads the
     // whole file: run it off the UI thread). Empty when the file is sound, else what is wrong.
@@ -94,6 +98,7 @@ signals:
 
 private:
     void readFailed(const QString& error);
+    void retrySetup();
     // One attempt at opening; `busy` tells whether it failed on a lock worth waiting out.
     Status openOnce(bool& busy);
     template <TableRow R>
@@ -108,6 +113,7 @@ private:
     bool m_openTried = false;
     QString m_openError;
     bool m_readOnly = false;
+    QString m_setupFailure;
     QStringList m_missing;
     int m_depth = 0;
     // The statements that open, keep and undo a transaction at each nesting depth, built once.

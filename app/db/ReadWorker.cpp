@@ -68,7 +68,7 @@ QString ReadWorker::openReading(sql::Connection& connection, const QString& path
 void ReadWorker::run()
 {
     sql::Connection connection;
-    bool tried = false;
+    bool warned = false;
     for (;;) {
         Task task;
         std::atomic<bool>* flag = nullptr;
@@ -92,17 +92,21 @@ void ReadWorker::run()
             finished();
             continue;
         }
-        if (!connection.isOpen() && !tried) {
-            // Opened at the first job and kept; a failure is the jobs' to report (their SQL fails).
-            tried = true;
+        if (!connection.isOpen()) {
+            // Opened at the first job and kept. A failure is the job's to report (its SQL fails), and
+            // the next job tries again: the file may be there by then, or the fault gone.
             const QString error = openReading(connection, m_path);
-            if (!error.isEmpty())
-                qWarning("The reading connection cannot open: %s", qUtf8Printable(error));
-            else
+            if (!error.isEmpty()) {
+                if (!warned)
+                    qWarning("The reading connection cannot open: %s", qUtf8Printable(error));
+                warned = true;
+            } else {
+                warned = false;
                 sqlite3_progress_handler(connection.handle(), kCancelCheckSteps, [](void* self) -> int {
                     const std::atomic<bool>* running = static_cast<ReadWorker*>(self)->m_current.load();
                     return running && running->load() ? 1 : 0;
                 }, this);
+            }
         }
         std::function<void()> answer = task.job(connection, *flag);
         finished();

@@ -5,44 +5,38 @@
 
 #include <sqlite3.h>
 
-#include <algorithm>
 #include <optional>
-
-#include <time.h>
 
 namespace velmo {
 namespace {
 
 constexpr int kCaseSensitive = 1;
 
-// Searches run on the UI thread at every keystroke, so a pattern with runaway backtracking, such as
-// (a+)+$ against a long name, must not freeze the window. Two bounds keep every search short:
-// - each match may take at most kMatchLimit steps of the engine (well under a millisecond);
-// - what matches take beyond kAllowanceNs each (measured over blocks of kBlock matches) may add
-//   up to kStatementBudgetNs in one run of a statement.
-// A pattern that reaches either bound fails the query, as an invalid one does, and lists show no rows.
-// Ordinary patterns cost well under a microsecond per name and never count against the budget,
-// however many rows a search reads; the time is the thread's processor time, so a busy machine does not
-// turn a plain search into a refused one.
+// A pattern with runaway backtracking, such as (a+)+$ against a long name, must not freeze a list
+// or keep the reading connection busy. The bounds count the work of the search engine (PCRE2's
+// match steps), never time, so the same pattern over the same rows is always accepted or always
+// refused, however busy the machine is:
+// - every match first runs with a limit of kFreeSteps; ordinary patterns finish well within it and
+//   cost the statement nothing, however many rows a search reads;
+// - a match that needs more runs again with a limit of kMatchLimit, and a pattern that needs more
+//   than that fails the query;
+// - each such costly match is charged kMatchLimit steps to the run of the statement, which may
+//   spend at most kStatementBudget of them.
+// A pattern that reaches a bound fails the query, as an invalid one does, and lists show no rows.
+constexpr int kFreeSteps = 1'000;
 constexpr int kMatchLimit = 10'000;
 constexpr int kDepthLimit = 1'000;
-constexpr int kBlock = 16;
-constexpr qint64 kAllowanceNs = 4'000;
-constexpr qint64 kStatementBudgetNs = 50'000'000;
-
-qint64 threadCpuNs()
-{
-    timespec t {};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return qint64(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
-}
+constexpr qint64 kStatementBudget = 1'000'000;
 
 // The limits go in front of the pattern as start-of-pattern settings of the engine (PCRE2); a
 // pattern that brings settings of its own there could lift them again, so such a pattern is refused.
 const QString kInvalid = QStringLiteral("Invalid regular expression: ");
 const QString kTooCostly = QStringLiteral("The search pattern is too costly to match; try a simpler one");
 
-const QString kLimits = QStringLiteral("(*LIMIT_MATCH=%1)(*LIMIT_DEPTH=%2)").arg(kMatchLimit).arg(kDepthLimit);
+QString limits(int steps)
+{
+    return QStringLiteral("(*LIMIT_MATCH=%1)(*LIMIT_DEPTH=%2)").arg(steps).arg(kDepthLimit);
+}
 
 QString textArg(sqlite3_value* v)
 {
@@ -50,29 +44,33 @@ QString textArg(sqlite3_value* v)
     return data ? QString::fromUtf16(data, sqlite3_value_bytes16(v) / 2) : QString();
 }
 
-// One compiled pattern with what its matches have taken beyond their allowance in this run of the
-// statement.
+// One pattern compiled with either limit, with the steps its costly matches have been charged in
+// this run of the statement.
 struct BoundedPattern {
-    QRegularExpression re;
-    qint64 blockStartNs = 0;
-    int inBlock = 0;
-    qint64 costlyNs = 0;
+    QRegularExpression cheap;
+    QRegularExpression full;
+    qint64 charged = 0;
 
-    // Counts one more match; false once costly matches have used up the statement's budget.
-    bool withinBudget()
+    // The match of `subject`, or nothing when it costs too much (alone, or with the statement's
+    // earlier costly matches).
+    std::optional<bool> matches(const QString& subject)
     {
-        if (++inBlock < kBlock)
-            return true;
-        const qint64 now = threadCpuNs();
-        costlyNs += std::max<qint64>(0, now - blockStartNs - kBlock * kAllowanceNs);
-        inBlock = 0;
-        blockStartNs = now;
-        return costlyNs <= kStatementBudgetNs;
+        const QRegularExpressionMatch first = cheap.match(subject);
+        // A match that ran into the engine's limit is not valid, rather than not matching.
+        if (first.isValid())
+            return first.hasMatch();
+        charged += kMatchLimit;
+        if (charged > kStatementBudget)
+            return std::nullopt;
+        const QRegularExpressionMatch second = full.match(subject);
+        if (!second.isValid())
+            return std::nullopt;
+        return second.hasMatch();
     }
 };
 
-// The pattern compiled with the limits in front, or the reason it cannot be used.
-QString compile(const QString& pattern, int flags, QRegularExpression& re)
+// The pattern compiled with either limit in front, or the reason it cannot be used.
+QString compile(const QString& pattern, int flags, BoundedPattern& bounded)
 {
     const QRegularExpression::PatternOptions options = (flags & kCaseSensitive)
         ? QRegularExpression::NoPatternOption
@@ -83,9 +81,11 @@ QString compile(const QString& pattern, int flags, QRegularExpression& re)
         return kInvalid + plain.errorString();
     if (pattern.startsWith(QLatin1String("(*")))
         return kInvalid + QStringLiteral("settings of the search engine are not allowed");
-    re = QRegularExpression(kLimits + pattern, options);
-    if (!re.isValid())
-        return kInvalid + re.errorString();
+    bounded.cheap = QRegularExpression(limits(kFreeSteps) + pattern, options);
+    bounded.full = QRegularExpression(limits(kMatchLimit) + pattern, options);
+    for (const QRegularExpression* re : {&bounded.cheap, &bounded.full})
+        if (!re->isValid())
+            return kInvalid + re->errorString();
     return {};
 }
 
@@ -103,29 +103,27 @@ void regexpFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv)
     }
     const int flags = argc > 2 ? sqlite3_value_int(argv[2]) : 0;
     // The compiled pattern is kept with the statement for as long as the pattern argument is constant;
-    // SQLite drops it when the statement is reset, so the time budget starts again with every run.
+    // SQLite drops it when the statement is reset, so the budget starts again with every run.
     auto* bounded = static_cast<BoundedPattern*>(sqlite3_get_auxdata(ctx, 0));
     std::optional<BoundedPattern> once; // for when SQLite does not keep the pattern
     if (!bounded) {
-        QRegularExpression re;
-        if (const QString problem = compile(textArg(argv[0]), flags, re); !problem.isEmpty()) {
+        BoundedPattern made;
+        if (const QString problem = compile(textArg(argv[0]), flags, made); !problem.isEmpty()) {
             const QByteArray message = problem.toUtf8();
             sqlite3_result_error(ctx, message.constData(), int(message.size()));
             return;
         }
-        sqlite3_set_auxdata(ctx, 0, new BoundedPattern{re, threadCpuNs()},
-                            [](void* p) { delete static_cast<BoundedPattern*>(p); });
+        sqlite3_set_auxdata(ctx, 0, new BoundedPattern(made), [](void* p) { delete static_cast<BoundedPattern*>(p); });
         bounded = static_cast<BoundedPattern*>(sqlite3_get_auxdata(ctx, 0));
         if (!bounded)
-            bounded = &once.emplace(BoundedPattern{re, threadCpuNs()});
+            bounded = &once.emplace(std::move(made));
     }
-    const QRegularExpressionMatch match = bounded->re.match(textArg(argv[1]));
-    // A match that ran into the engine's limits is not valid, rather than not matching.
-    if (!match.isValid() || !bounded->withinBudget()) {
+    const std::optional<bool> matched = bounded->matches(textArg(argv[1]));
+    if (!matched) {
         tooCostly(ctx);
         return;
     }
-    sqlite3_result_int(ctx, match.hasMatch() ? 1 : 0);
+    sqlite3_result_int(ctx, *matched ? 1 : 0);
 }
 
 } // namespace

@@ -4,6 +4,10 @@
 
 #include <sqlite3.h>
 
+#ifdef VELMO_FAULT_HOOKS
+#include "FaultHooks.h"
+#endif
+
 namespace velmo::sql {
 
 struct Connection::Cache {
@@ -33,7 +37,14 @@ void Statement::bindAll(const QList<Value>& values)
         bind(i + 1, values.at(i));
 }
 
-int Statement::step() { return sqlite3_step(m_stmt); }
+int Statement::step()
+{
+#ifdef VELMO_FAULT_HOOKS
+    if (faults::failsStep(m_stmt))
+        return SQLITE_IOERR_READ;
+#endif
+    return sqlite3_step(m_stmt);
+}
 
 int Statement::columnCount() const { return sqlite3_column_count(m_stmt); }
 
@@ -184,6 +195,10 @@ qint64 Connection::lastInsertId() const { return sqlite3_last_insert_rowid(m_db)
 
 QString Connection::lastError() const
 {
+#ifdef VELMO_FAULT_HOOKS
+    if (const char* fault = faults::lastErrorOf(m_db))
+        return QString::fromUtf8(fault);
+#endif
     return m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QStringLiteral("The database is not open.");
 }
 

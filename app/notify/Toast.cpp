@@ -81,7 +81,6 @@ Toast::Toast(ToastKind kind, const QString& text, bool dark, QWidget* parentWind
     m_text->setObjectName(QStringLiteral("toastText"));
     m_text->setWordWrap(true);
     m_text->setTextFormat(Qt::PlainText);
-    m_text->setAccessibleName(text);
 
     m_close->setObjectName(QStringLiteral("toastClose"));
     m_close->setAccessibleName(QStringLiteral("Close"));

@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 
 namespace velmo {
@@ -102,14 +103,17 @@ ColorPicker::ColorPicker(const QColor& initial, QWidget* parent)
     for (int i = 0; i < 2; ++i) {
         auto* tab = new QPushButton(tabTexts[i].second, this);
         tab->setObjectName(QString::fromLatin1(tabTexts[i].first));
-        tab->setAccessibleName(tabTexts[i].second);
         tab->setCheckable(true);
         m_tabs->addButton(tab, i);
         tabs->addWidget(tab);
     }
     tabs->addStretch(1);
-    connect(m_tabs, &QButtonGroup::idClicked, this,
-        [this](int id) { showPalette(id == 0 ? Palette::Primary : Palette::Accent); });
+    // The tabs' and swatches' state, however it changed (a click, a key, assistive technology's
+    // toggle); the picker's own marking is silent.
+    connect(m_tabs, &QButtonGroup::idToggled, this, [this](int id, bool checked) {
+        if (checked)
+            showPalette(id == 0 ? Palette::Primary : Palette::Accent);
+    });
 
     auto* colorHeading = heading(QStringLiteral("Select color"), this);
     colorHeading->setObjectName(QStringLiteral("colorHeading"));
@@ -143,7 +147,10 @@ ColorPicker::ColorPicker(const QColor& initial, QWidget* parent)
         if (m_colorIndex >= 0)
             break;
     }
-    m_tabs->button(m_palette == Palette::Primary ? 0 : 1)->setChecked(true);
+    {
+        const QSignalBlocker quiet(m_tabs);
+        m_tabs->button(m_palette == Palette::Primary ? 0 : 1)->setChecked(true);
+    }
     rebuildColors();
     rebuildShades();
     markChosen();
@@ -163,7 +170,10 @@ QString ColorPicker::colorName() const
 
 void ColorPicker::showPalette(Palette palette)
 {
-    m_tabs->button(palette == Palette::Primary ? 0 : 1)->setChecked(true);
+    {
+        const QSignalBlocker quiet(m_tabs);
+        m_tabs->button(palette == Palette::Primary ? 0 : 1)->setChecked(true);
+    }
     if (palette == m_palette)
         return;
     m_palette = palette;
@@ -215,7 +225,7 @@ void ColorPicker::rebuildColors()
         auto* button = new SwatchButton(c.main(), c.shadeLabel(c.mainShade), this);
         button->setObjectName(QStringLiteral("colorSwatch"));
         button->installEventFilter(this);
-        connect(button, &QAbstractButton::clicked, this, [this, i] { chooseColor(i); });
+        connect(button, &QAbstractButton::toggled, this, [this, i] { chooseColor(i); });
         m_colorGrid->addWidget(button, i / kColumns, i % kColumns);
         m_colorButtons << button;
     }
@@ -233,7 +243,7 @@ void ColorPicker::rebuildShades()
             auto* button = new SwatchButton(c.shades[s], c.shadeLabel(s), this);
             button->setObjectName(QStringLiteral("shadeSwatch"));
             button->installEventFilter(this);
-            connect(button, &QAbstractButton::clicked, this, [this, s] { chooseShade(s); });
+            connect(button, &QAbstractButton::toggled, this, [this, s] { chooseShade(s); });
             m_shadeRow->addWidget(button);
             m_shadeButtons << button;
         }
@@ -243,13 +253,16 @@ void ColorPicker::rebuildShades()
 
 void ColorPicker::markChosen()
 {
-    for (int i = 0; i < m_colorButtons.size(); ++i)
+    for (int i = 0; i < m_colorButtons.size(); ++i) {
+        const QSignalBlocker quiet(m_colorButtons[i]);
         m_colorButtons[i]->setChecked(i == m_colorIndex);
-    for (int s = 0; s < m_shadeButtons.size(); ++s)
+    }
+    for (int s = 0; s < m_shadeButtons.size(); ++s) {
+        const QSignalBlocker quiet(m_shadeButtons[s]);
         m_shadeButtons[s]->setChecked(s == m_shade);
+    }
     const QString name = colorName();
     m_chosenName->setText(name);
-    m_chosenName->setAccessibleName(name);
 }
 
 bool ColorPicker::eventFilter(QObject* watched, QEvent* event)

@@ -110,7 +110,6 @@ SettingsPage::SettingsPage(AppContext& ctx, QWidget* parent, VersionSource versi
     m_versionText = plainLabel(QString(), "versionText", column);
     QLabel* notice = plainLabel(
         QStringLiteral("Velmo Core is made for gaming lounges by the Velmo Core developers."), "makerNotice", column);
-    notice->setAccessibleName(notice->text());
     notice->setProperty("role", QStringLiteral("subtitle"));
     rows->addWidget(versionTitle);
     rows->addWidget(m_versionText);
@@ -174,7 +173,6 @@ void SettingsPage::readVersion()
         return;
     m_versionPoll->stop();
     m_versionText->setText(version);
-    m_versionText->setAccessibleName(version);
 }
 
 void SettingsPage::showOutcome(const Outcome& outcome)
@@ -189,7 +187,6 @@ void SettingsPage::toggleTheme()
 {
     m_dark = m_ops.toggleTheme(m_dark);
     row(QStringLiteral("themeRow"))->button()->setText(themeButtonText(m_dark));
-    row(QStringLiteral("themeRow"))->button()->setAccessibleName(themeButtonText(m_dark));
 }
 
 ColorDialog* SettingsPage::openColorDialog()

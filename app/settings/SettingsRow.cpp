@@ -43,7 +43,6 @@ SettingsRow::SettingsRow(const QString& title, const QString& description, const
     auto* row = new QHBoxLayout(this);
     row->addWidget(texts(title, description), 1);
     row->addWidget(m_button, 0, Qt::AlignVCenter);
-    m_button->setAccessibleName(buttonText);
     connect(m_button, &QPushButton::clicked, this, &SettingsRow::triggered);
 }
 

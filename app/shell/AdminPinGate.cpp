@@ -38,7 +38,6 @@ AdminPinGate::AdminPinGate(AppContext& ctx, QString targetRoute, QWidget* parent
     title->setObjectName(QStringLiteral("gateTitle"));
     title->setTextFormat(Qt::PlainText);
     title->setProperty("role", QStringLiteral("dialogTitle"));
-    title->setAccessibleName(kTitle);
     auto* titleRow = new QHBoxLayout;
     titleRow->setSpacing(12);
     titleRow->addWidget(icon);
@@ -49,7 +48,6 @@ AdminPinGate::AdminPinGate(AppContext& ctx, QString targetRoute, QWidget* parent
     m_label->setObjectName(QStringLiteral("pinLabel"));
     m_label->setTextFormat(Qt::PlainText);
     m_label->setProperty("role", QStringLiteral("muted"));
-    m_label->setAccessibleName(labelText);
     m_label->setBuddy(m_field);
 
     m_field->setObjectName(QStringLiteral("pinField"));
@@ -60,13 +58,11 @@ AdminPinGate::AdminPinGate(AppContext& ctx, QString targetRoute, QWidget* parent
     connect(m_field, &QLineEdit::returnPressed, this, &AdminPinGate::submit);
 
     m_open->setObjectName(QStringLiteral("openButton"));
-    m_open->setAccessibleName(m_open->text());
     m_open->setProperty("primary", true);
     m_open->setEnabled(pinSet);
     m_open->setAutoDefault(false);
     connect(m_open, &QPushButton::clicked, this, &AdminPinGate::submit);
     m_close->setObjectName(QStringLiteral("closeButton"));
-    m_close->setAccessibleName(m_close->text());
     m_close->setAutoDefault(false);
     connect(m_close, &QPushButton::clicked, this, &QDialog::reject);
 

@@ -17,7 +17,6 @@ NavButton::NavButton(const QString& iconName, const QString& title, Colors color
     : QAbstractButton(parent), m_iconName(iconName), m_colors(std::move(colors))
 {
     setText(title);
-    setAccessibleName(title);
     setToolTip(title);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);

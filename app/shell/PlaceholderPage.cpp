@@ -19,7 +19,6 @@ PlaceholderPage::PlaceholderPage(AppContext& ctx, int navIndex, const QString& t
     heading->setObjectName(QStringLiteral("pageTitle"));
     heading->setTextFormat(Qt::PlainText);
     heading->setProperty("role", QStringLiteral("title"));
-    heading->setAccessibleName(title);
     contentLayout()->addWidget(heading);
 
     auto* card = new QFrame(this);
@@ -37,7 +36,6 @@ PlaceholderPage::PlaceholderPage(AppContext& ctx, int navIndex, const QString& t
     text->setTextFormat(Qt::PlainText);
     text->setProperty("role", QStringLiteral("subtitle"));
     text->setAlignment(Qt::AlignCenter);
-    text->setAccessibleName(message);
     column->addWidget(icon);
     column->addWidget(text);
 

@@ -127,6 +127,10 @@ std::unique_ptr<Assembly> runEntry(QMainWindow& window, Assembly::Options option
         notices << QStringLiteral("The database %1 cannot be written: no sale, charge or change can be saved. "
                                   "Check the file's permissions and the free space of its disk, then start the program again.")
                        .arg(file);
+    if (opened && !db.setupFailure().isEmpty())
+        notices << QStringLiteral("The database %1 cannot be written: %2. The plays are shown and their alarms ring, "
+                                  "but charges and changes cannot be saved until space is freed on its disk.")
+                       .arg(file, db.setupFailure());
     if (opened && !db.missingSchema().isEmpty())
         notices << QStringLiteral("The database %1 is damaged: it lacks %2. Lists may stay empty and changes may fail. "
                                   "Restore a backup of the database.")

@@ -70,7 +70,6 @@ BarrierDialog::BarrierDialog(QWidget* parent, const QString& title, bool dismiss
     // Titles carry names ("Delete " + name): shown as written, never as markup.
     m_title->setTextFormat(Qt::PlainText);
     m_title->setProperty("role", QStringLiteral("dialogTitle"));
-    m_title->setAccessibleName(title);
     m_title->setHidden(title.isEmpty());
 
     auto* column = new QVBoxLayout(m_card);
@@ -98,7 +97,6 @@ QPushButton* BarrierDialog::addButton(const QString& objectName, const QString& 
 {
     auto* button = new QPushButton(text, m_card);
     button->setObjectName(objectName);
-    button->setAccessibleName(text);
     button->setAutoDefault(false);
     button->setDefault(false);
     button->setFlat(true);

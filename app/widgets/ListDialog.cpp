@@ -23,7 +23,6 @@ ListDialog::ListDialog(const QString& title, const QString& addText, const QStri
     heading->setObjectName(QStringLiteral("dialogTitle"));
     heading->setTextFormat(Qt::PlainText);
     heading->setProperty("role", QStringLiteral("dialogTitle"));
-    heading->setAccessibleName(title);
     m_add->setObjectName(QStringLiteral("addButton"));
     m_add->setText(QStringLiteral("+"));
     m_add->setToolTip(addText);

@@ -27,7 +27,6 @@ LiveTableView::LiveTableView(QAbstractItemModel* model, const QString& emptyText
     m_empty->setObjectName(QStringLiteral("emptyLabel"));
     m_empty->setTextFormat(Qt::PlainText);
     m_empty->setAlignment(Qt::AlignCenter);
-    m_empty->setAccessibleName(emptyText);
 
     m_table->setObjectName(QStringLiteral("table"));
     m_table->setModel(model);

@@ -273,9 +273,18 @@ void TestCatalogueGui::attendantListAddsSwitchesAndDeletes()
     QVERIFY(active(0));
     QVERIFY(!active(1));
 
+    // The switch's toggle action asks for the log-in as a click does; the switch waits for it.
+    QVERIFY(toggleAccessibly(find<QCheckBox>(table, QStringLiteral("activeSwitch_1"))));
+    SwitchAttendantLoginDialog* login = nullptr;
+    QTRY_VERIFY((login = visibleWindow<SwitchAttendantLoginDialog>()));
+    QVERIFY(!active(1));
+    login->finish(QDialog::Rejected);
+    QTRY_VERIFY(!visibleWindow<SwitchAttendantLoginDialog>());
+    QVERIFY(!active(1));
+
     // Switching to Desk 2: a wrong password empties the field, the right one moves the switch.
     click(find<QCheckBox>(table, QStringLiteral("activeSwitch_1")));
-    SwitchAttendantLoginDialog* login = nullptr;
+    login = nullptr;
     QTRY_VERIFY((login = visibleWindow<SwitchAttendantLoginDialog>()));
     QVERIFY(!active(1));
     auto* password = find<QLineEdit>(login, QStringLiteral("passwordField"));
@@ -434,8 +443,20 @@ void TestCatalogueGui::customersPageKeepsBalancesSortsAndSwitchesTabs()
         QTRY_COMPARE(table->rowCount(), 1);
         QCOMPARE(cellText(table, 0, 1), QStringLiteral("Player One"));
 
-        click(find<QCheckBox>(&page, QStringLiteral("tabToggle")));
+        // The toggle's own action (assistive technology's) switches the tab as a click does.
+        auto* toggle = find<QCheckBox>(&page, QStringLiteral("tabToggle"));
+        QVERIFY(toggleAccessibly(toggle));
         QVERIFY(!page.showsLocal());
+        QCOMPARE(find<QLabel>(&page, QStringLiteral("tabCaption"))->text(), QStringLiteral("Online Users"));
+        QCOMPARE(t.ctx().prefs().get(pref::localUser), std::optional<bool>(false));
+        QVERIFY(toggleAccessibly(toggle));
+        QVERIFY(page.showsLocal());
+        QVERIFY(toggle->isChecked());
+        QCOMPARE(t.ctx().prefs().get(pref::localUser), std::optional<bool>(true));
+
+        click(toggle);
+        QVERIFY(!page.showsLocal());
+        QVERIFY(!toggle->isChecked());
         QVERIFY(!find<QToolButton>(&page, QStringLiteral("addButton"))->isVisible());
         QCOMPARE(find<QLabel>(&page, QStringLiteral("tabCaption"))->text(), QStringLiteral("Online Users"));
     }

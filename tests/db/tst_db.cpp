@@ -569,44 +569,44 @@ private slots:
 
     // Searches run at every keystroke on the UI thread: whatever the pattern, a search of 10,000 names
     // answers quickly; a pattern too costly to match lists nothing, like an invalid one.
+    // The bound on costly patterns counts the search engine's work, never time: the same pattern
+    // over the same rows is always accepted or always refused, whatever else the statement or the
+    // machine is doing (a loaded machine, a Debug build or the sanitizers only make it slower).
     void regexpWorkIsBounded_data()
     {
         QTest::addColumn<QString>("pattern");
+        QTest::addColumn<QString>("where");
         QTest::addColumn<int>("listed"); // -1: the query fails
-        QTest::newRow("nested plus") << "(a+)+$" << -1;
-        QTest::newRow("overlapping alternatives") << "(a|aa)+$" << -1;
-        QTest::newRow("words to the end") << "^(\\w+\\s?)*$" << -1;
-        // Just below the limit of one match on every name, but far too slow for all of them together.
-        QTest::newRow("many dot-stars") << "(.*a){12}" << -1;
-        QTest::newRow("lifting the limits") << "(*LIMIT_MATCH=10000000)(a+)+$" << -1;
-        QTest::newRow("without the compiler") << "(*NO_JIT)(a+)+$" << -1;
-        QTest::newRow("plain search") << "a!\\d+$" << 10000;
-        QTest::newRow("one name") << "!4242$" << 1;
+        const QString byName = QStringLiteral("name REGEXP ?");
+        QTest::newRow("nested plus") << "(a+)+$" << byName << -1;
+        QTest::newRow("overlapping alternatives") << "(a|aa)+$" << byName << -1;
+        QTest::newRow("words to the end") << "^(\\w+\\s?)*$" << byName << -1;
+        // Just below the limit of one match on every name, but far too much work for all of them together.
+        QTest::newRow("many dot-stars") << "(.*a){12}" << byName << -1;
+        // The same work on a few names is fine.
+        QTest::newRow("many dot-stars, few names") << "(.*a){12}"
+                                                   << "id <= 50 AND name REGEXP ?" << 50;
+        QTest::newRow("lifting the limits") << "(*LIMIT_MATCH=10000000)(a+)+$" << byName << -1;
+        QTest::newRow("without the compiler") << "(*NO_JIT)(a+)+$" << byName << -1;
+        QTest::newRow("plain search") << "a!\\d+$" << byName << 10000;
+        QTest::newRow("one name") << "!4242$" << byName << 1;
+        // Slow work of the statement between the matches is not the pattern's.
+        QTest::newRow("plain search in a slow statement")
+            << "a!\\d+$"
+            << "length(hex(zeroblob(8000 + id % 2))) > 0 AND name REGEXP ?" << 10000;
     }
     void regexpWorkIsBounded()
     {
-#if defined(__SANITIZE_ADDRESS__)
-        QSKIP("the sanitizers' instrumentation multiplies the cost of every match: time bounds do not apply");
-#endif
         QFETCH(QString, pattern);
+        QFETCH(QString, where);
         QFETCH(int, listed);
         const QString path = manyNames();
         QVERIFY(!path.isEmpty());
         LocalDatabase db(path);
-        QCOMPARE(db.get<ConsoleData>(Query::all().limitedTo(1))->size(), 1); // opened, pages cached
-
-        // The thread's processor time: what the search costs, whatever else the machine is doing.
-        auto cpuMs = [] {
-            timespec t {};
-            clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-            return qint64(t.tv_sec) * 1000 + t.tv_nsec / 1'000'000;
-        };
-        const qint64 started = cpuMs();
-        const auto rows = db.get<ConsoleData>(Query::filter(QStringLiteral("name REGEXP ?"), {pattern}));
-        const qint64 elapsed = cpuMs() - started;
-        QCOMPARE(rows.ok() ? int(rows->size()) : -1, listed);
-        if (listed < 0)
-            QVERIFY2(elapsed < 100, qPrintable(QStringLiteral("%1 ms").arg(elapsed)));
+        for (int round = 0; round < 2; ++round) { // the budget starts again with every run
+            const auto rows = db.get<ConsoleData>(Query::filter(where, {pattern}));
+            QCOMPARE(rows.ok() ? int(rows->size()) : -1, listed);
+        }
         // The connection is fine afterwards.
         QCOMPARE(db.get<ConsoleData>(Query::filter(QStringLiteral("name REGEXP ?"), {QStringLiteral("!1$")}))->size(), 1);
     }
@@ -725,6 +725,29 @@ private slots:
         QVERIFY(!feed.canFetchMore());
         feed.setSource(QStringLiteral("SELECT id, name FROM console WHERE name REGEXP ?"), {QStringLiteral("x")});
         QTRY_COMPARE(namesOf(feed), QStringList {"Xbox"});
+    }
+
+    // The reading connection that could not open (here: no file yet) tries again at the next read,
+    // rather than failing every list until the program restarts.
+    void readingConnectionRetriesOpening()
+    {
+        const QString path = freshPath();
+        LocalDatabase db(path);
+        ReadWorker reader(path);
+        NameFeed feed(db, reader);
+        QSignalSpy failed(&feed, &ListFeed::failed);
+        QVERIFY(failed.wait(3000));
+        QVERIFY(!failed.first().at(1).toBool());
+        QVERIFY(namesOf(feed).isEmpty());
+
+        ConsoleCompanion console;
+        console.name = QStringLiteral("PS 1");
+        console.addedDate = DateTime::fromSeconds(1700000000);
+        console.status = QStringLiteral("Free");
+        console.consoleType = QStringLiteral("PS5");
+        QVERIFY(db.insert(console).ok()); // creates the file; the list reads again after the write
+        QTRY_COMPARE(namesOf(feed), QStringList {"PS 1"});
+        QCOMPARE(failed.size(), 1);
     }
 
     // Transactions nest as savepoints whose statements the connection keeps compiled: a failing

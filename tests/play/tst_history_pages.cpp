@@ -2,9 +2,10 @@
 #include "admin/DeletedRecordsFeed.h"
 #include "core/DateFormats.h"
 #include "core/TimeOfDay.h"
+#include "db/FaultHooks.h"
 #include "db/LocalDatabase.h"
-#include "db/Records.h"
 #include "db/ReadWorker.h"
+#include "db/Records.h"
 #include "play/PausedFeed.h"
 #include "play/RecordsFeed.h"
 #include "play/RecordsQuery.h"
@@ -20,6 +21,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRegularExpression>
+#include <QSignalSpy>
 #include <QTableView>
 #include <QtTest>
 
@@ -452,6 +454,22 @@ private slots:
         QCOMPARE(cell(table, 0, 2), QStringLiteral("GH₵ 40.5"));
         QCOMPARE(cell(table, 1, 2), QStringLiteral("GH₵ 25.0"));
         QVERIFY(table->isVisible());
+
+        // A read that fails keeps the days shown; the failure goes to the message bar.
+        QSignalSpy failed(&t.ctx().db(), &LocalDatabase::queryFailed);
+        day.money = QStringLiteral("12.0");
+        day.date = QStringLiteral("December 17, 2026");
+        QVERIFY(t.ctx().db().insert(day).ok());
+        sql::faults::failNextSelects();
+        QVERIFY(failed.wait(3000));
+        QCOMPARE(table->model()->rowCount(), 2);
+        QVERIFY(table->isVisible());
+        QVERIFY(!empty->isVisible());
+        QCOMPARE(cell(table, 0, 2), QStringLiteral("GH₵ 40.5"));
+        // The next read shows them all.
+        QVERIFY(t.ctx().db().insert(day).ok());
+        QTRY_COMPARE(table->model()->rowCount(), 4);
+        QCOMPARE(cell(table, 0, 2), QStringLiteral("GH₵ 12.0"));
     }
 };
 

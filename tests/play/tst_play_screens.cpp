@@ -3,6 +3,7 @@
 #include "catalogue/ConsoleOperations.h"
 #include "core/DateFormats.h"
 #include "core/TimeOfDay.h"
+#include "db/FaultHooks.h"
 #include "db/LocalDatabase.h"
 #include "notify/MessageArea.h"
 #include "notify/MessageBar.h"
@@ -606,7 +607,8 @@ private slots:
         auto* dialog = qobject_cast<StartPlayDialog*>(waitForDialog(QStringLiteral("startPlayDialog")));
         QVERIFY(dialog);
         QVERIFY(QTest::qWaitFor([dialog] { return dialog->isReady(); }, 3000));
-        find<QToolButton>(dialog, QStringLiteral("onlineUserToggle"))->click();
+        // Assistive technology's toggle action on the kind of customer works as a click does.
+        QVERIFY(toggleAccessibly(find<QToolButton>(dialog, QStringLiteral("onlineUserToggle"))));
         QVERIFY(ScreensFixture::pick(dialog->findChild<NamePicker*>(QStringLiteral("onlineUserPicker")), QStringLiteral("Esi")));
         find<QToolButton>(dialog, QStringLiteral("localUserToggle"))->click();
         QVERIFY(ScreensFixture::pick(dialog->findChild<NamePicker*>(QStringLiteral("localUserPicker")), QStringLiteral("Kwame")));
@@ -1260,6 +1262,94 @@ private slots:
         QTRY_VERIFY(f.tile(QStringLiteral("PS5 A"))->hasPhoto());
         QTest::qWait(100);
         QVERIFY(!f.tile(QStringLiteral("PS5 B"))->hasPhoto());
+    }
+
+    // A photo larger than a photo can be is not fetched whole, and not shown.
+    void oversizedCustomerPhotoIsNotShown()
+    {
+        ScreensFixture f;
+        auto encoded = [](int side, const char* format) {
+            QImage picture(side, side, QImage::Format_RGB32);
+            picture.fill(Qt::red);
+            QByteArray bytes;
+            QBuffer buffer(&bytes);
+            buffer.open(QIODevice::WriteOnly);
+            picture.save(&buffer, format);
+            return bytes;
+        };
+        const QByteArray small = encoded(40, "PNG");
+        const QByteArray huge = encoded(1500, "BMP"); // a valid picture of more than 6 MiB
+        QVERIFY(huge.size() > 6 * 1024 * 1024);
+        // The small photo is answered only once the large one's connection has ended (the tile
+        // gave up on it, or took it whole), so its tile has made up its mind when the small one shows.
+        QTcpServer server;
+        QVERIFY(server.listen(QHostAddress::LocalHost));
+        QPointer<QTcpSocket> waiting;
+        bool hugeEnded = false;
+        auto answer = [](QTcpSocket* socket, const QByteArray& body) {
+            socket->write("HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(body.size())
+                + "\r\nConnection: close\r\n\r\n" + body);
+            socket->disconnectFromHost();
+        };
+        connect(&server, &QTcpServer::newConnection, &server, [&] {
+            QTcpSocket* socket = server.nextPendingConnection();
+            connect(socket, &QTcpSocket::readyRead, socket, [&, socket] {
+                if (socket->readAll().startsWith("GET /huge")) {
+                    connect(socket, &QTcpSocket::disconnected, socket, [&] {
+                        hugeEnded = true;
+                        if (waiting)
+                            answer(waiting, small);
+                    });
+                    answer(socket, huge);
+                } else if (hugeEnded) {
+                    answer(socket, small);
+                } else {
+                    waiting = socket;
+                }
+            });
+        });
+        const QString base = QStringLiteral("http://127.0.0.1:%1/").arg(server.serverPort());
+        int n = 0;
+        for (const QString& path : {QStringLiteral("huge.bmp"), QStringLiteral("small.png")}) {
+            const QString console = n++ == 0 ? QStringLiteral("PS5 A") : QStringLiteral("PS5 B");
+            RecordCompanion r = runningPlay(QStringLiteral("Online ") + path, console, f.clock().now(),
+                f.clock().now() + std::chrono::minutes(60 + n));
+            r.uid = QStringLiteral("uid-") + path;
+            r.photoUrl = base + path;
+            QVERIFY(f.db().insert(r).ok());
+        }
+        QVERIFY(f.waitForTiles(2));
+        QTRY_VERIFY_WITH_TIMEOUT(f.tile(QStringLiteral("PS5 B"))->hasPhoto(), 10000);
+        QVERIFY(hugeEnded);
+        QTest::qWait(200);
+        QVERIFY(!f.tile(QStringLiteral("PS5 A"))->hasPhoto());
+    }
+
+    // A live read of the running plays that fails keeps the tiles (and their countdowns) as they
+    // are and says so; the next read shows the plays again.
+    void homeScreenKeepsItsTilesWhenAReadFails()
+    {
+        ScreensFixture f;
+        RecordCompanion r = runningPlay(
+            QStringLiteral("Guest"), QStringLiteral("PS5 A"), f.clock().now(), f.clock().now() + std::chrono::hours(1));
+        QVERIFY(f.db().insert(r).ok());
+        QVERIFY(f.waitForTiles(1));
+        dismissToasts();
+        RecordCompanion moved;
+        moved.console = QStringLiteral("PS5 B");
+        QVERIFY(f.db().update(moved, QStringLiteral("console = ?"), {QStringLiteral("PS5 A")}).ok());
+        sql::faults::failNextSelects();
+        QVERIFY(waitForToast(QStringLiteral("error"), QStringLiteral("The plays cannot be read: disk I/O error")));
+        QCOMPARE(f.home()->tiles().size(), 1);
+        ConsoleTile* kept = f.tile(QStringLiteral("PS5 A"));
+        QVERIFY(kept);
+        f.advance(1s);
+        QCOMPARE(kept->countdownText(), QStringLiteral("00:59:59"));
+
+        moved.console = QStringLiteral("XB 1");
+        QVERIFY(f.db().update(moved, QStringLiteral("console = ?"), {QStringLiteral("PS5 B")}).ok());
+        QTRY_VERIFY(f.tile(QStringLiteral("XB 1")));
+        QCOMPARE(f.home()->tiles().size(), 1);
     }
 
     // A tile paints its own texts: it grows with a title that wraps, keeps its buttons inside, tells

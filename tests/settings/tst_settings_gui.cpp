@@ -354,6 +354,21 @@ void TestSettingsGui::pickerIsKeyboardOperableAndNamed()
     QCOMPARE(picker.colorButtons().size(), 16);
     QCOMPARE(picker.colorButtons().first()->accessibleName(), "Red A200");
     QCOMPARE(picker.color(), QColor(0x1976D2)); // switching palettes chooses nothing
+    // Assistive technology's toggle action works the tabs and swatches as a click does.
+    QVERIFY(toggleAccessibly(find<QPushButton>(&picker, "primaryTab")));
+    QVERIFY(picker.currentPalette() == ColorPicker::Palette::Primary);
+    QCOMPARE(picker.colorButtons().size(), 19);
+    QVERIFY(find<QPushButton>(&picker, "primaryTab")->isChecked());
+    QVERIFY(!find<QPushButton>(&picker, "accentTab")->isChecked());
+    QVERIFY(toggleAccessibly(swatch(picker.colorButtons(), "Red 500")));
+    QCOMPARE(picker.colorName(), "Red 500");
+    QVERIFY(swatch(picker.colorButtons(), "Red 500")->isChecked());
+    QVERIFY(toggleAccessibly(swatch(picker.shadeButtons(), "Red 700")));
+    QCOMPARE(picker.colorName(), "Red 700");
+    QVERIFY(swatch(picker.shadeButtons(), "Red 700")->isChecked());
+    QVERIFY(!swatch(picker.shadeButtons(), "Red 500")->isChecked());
+    QCOMPARE(changed.size(), 4);
+    QCOMPARE(accessibleNameOf(find<QLabel>(&picker, "chosenColorName")), "Red 700");
     ColorPicker accent(QColor(0x304FFE));
     QVERIFY(accent.currentPalette() == ColorPicker::Palette::Accent);
     QCOMPARE(names(accent.shadeButtons()), QStringList({"Indigo A100", "Indigo A200", "Indigo A400", "Indigo A700"}));

@@ -443,7 +443,7 @@ void TestShell::settingsDotAndAccountTitle()
     QVERIFY(!panel->entry(nav::adminSettings)->hasDot());
     NavButton* account = panel->entry(nav::account);
     QCOMPARE(account->text(), QStringLiteral("Kofi Mensah"));
-    QCOMPARE(account->accessibleName(), QStringLiteral("Kofi Mensah"));
+    QCOMPARE(accessibleNameOf(account), QStringLiteral("Kofi Mensah"));
 
     selectEntry(tc.ctx(), nav::toggle);
     QVERIFY(currentSidePanel(tc.ctx())->entry(nav::settings)->hasDot()); // over the icon now
@@ -563,9 +563,11 @@ void TestShell::controlsCarryNames()
             if (!qobject_cast<QAbstractButton*>(w) && !qobject_cast<QLineEdit*>(w) && !qobject_cast<QComboBox*>(w))
                 continue;
             QVERIFY2(!w->objectName().isEmpty(), qPrintable(where + QStringLiteral(": a control has no object name")));
-            QVERIFY2(!w->accessibleName().isEmpty(), qPrintable(where + QStringLiteral(": ") + w->objectName()));
+            // What assistive technology reads: a name set where it differs from the text, else the text.
+            const QString name = accessibleNameOf(w);
+            QVERIFY2(!name.isEmpty(), qPrintable(where + QStringLiteral(": ") + w->objectName()));
             if (auto* b = qobject_cast<QAbstractButton*>(w); b && !b->text().isEmpty())
-                QCOMPARE(b->accessibleName(), b->text());
+                QCOMPARE(name, b->text());
         }
     };
     // The frame's own controls on every page; the pages themselves only while they are the stand-ins.

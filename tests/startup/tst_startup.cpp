@@ -2,8 +2,14 @@
 #include "cloud/AuthClient.h"
 #include "cloud/TokenRecord.h"
 #include "cloud/TokenStore.h"
+#include "core/AccountProvider.h"
+#include "core/TimeOfDay.h"
+#include "db/FaultHooks.h"
 #include "db/LocalDatabase.h"
 #include "db/Records.h"
+#include "play/CountdownTicker.h"
+#include "play/screens/ConsoleTile.h"
+#include "play/screens/HomeScreen.h"
 #include "prefs/EncryptedStore.h"
 #include "prefs/Preferences.h"
 #include "shell/Navigator.h"
@@ -11,13 +17,16 @@
 #include "startup/Entry.h"
 #include "support/FakeConnectivityCheck.h"
 #include "support/MemoryVault.h"
+#include "support/OfflineDocumentStore.h"
 #include "support/RecordingNotifier.h"
+#include "support/SilentAlarm.h"
 #include "support/TestContext.h"
 
 #include <QDialog>
 #include <QFile>
 #include <QMessageBox>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
@@ -201,6 +210,57 @@ private slots:
         QVERIFY2(program.waitForFinished(30000), qPrintable(program.errorString()));
         QCOMPARE(program.exitStatus(), QProcess::NormalExit);
         QCOMPARE(program.exitCode() != 0, fails);
+    }
+
+    // A full disk at start: the database is read all the same (what start-up would write waits for
+    // a later change), so the running plays show, count down and ring at time-up, and the start
+    // says that nothing can be saved.
+    void aFullDiskAtStartStillShowsTheRunningPlays()
+    {
+        test::TestContext folders; // its program wrote the play, before the disk filled up
+        const DateTime now = folders.clock().now();
+        RecordCompanion play;
+        play.user = QStringLiteral("Guest");
+        play.console = QStringLiteral("PS 1");
+        play.timeRemaining = play.timePurchased = timeofday::make(1, 0);
+        play.startTime = now - std::chrono::minutes(59);
+        play.endTime = now + std::chrono::minutes(1);
+        play.canDeleteRecord = false;
+        play.timer = QStringLiteral("Timer");
+        play.timePurchasedList = QString();
+        play.multiplayer = play.micSupport = play.timeUp = play.deleted = play.timePaused = play.moneyAdded = false;
+        QVERIFY(folders.ctx().db().insert(play).ok());
+
+        sql::faults::setDiskFull(true);
+        const auto spaceAgain = qScopeGuard([] { sql::faults::setDiskFull(false); });
+        MainAppWindow window;
+        Assembly::Options options;
+        options.paths = folders.paths();
+        options.seedInBackground = false;
+        auto clock = std::make_unique<ManualClock>(now);
+        ManualClock* desk = clock.get();
+        options.clock = std::move(clock);
+        auto alarm = std::make_unique<test::SilentAlarm>();
+        test::SilentAlarm* ringer = alarm.get();
+        options.alarm = std::move(alarm);
+        options.account = std::make_unique<FixedAccount>(QStringLiteral("desk-owner"));
+        options.documents = std::make_unique<test::OfflineDocumentStore>();
+        options.notifier = std::make_unique<test::RecordingNotifier>();
+        options.connectivity = std::make_unique<test::FakeConnectivityCheck>();
+        auto app = runEntry(window, std::move(options));
+        QVERIFY(app);
+        window.show();
+        QTRY_VERIFY(window.findChild<QMessageBox*>(QStringLiteral("startupNotice")));
+        const QString notice = window.findChild<QMessageBox*>(QStringLiteral("startupNotice"))->text();
+        QVERIFY2(notice.contains(QStringLiteral("database or disk is full")), qPrintable(notice));
+        QVERIFY2(!notice.contains(QStringLiteral("cannot be used")), qPrintable(notice));
+
+        QTRY_COMPARE(window.findChildren<ConsoleTile*>().size(), 1);
+        HomeScreen* home = window.findChild<HomeScreen*>();
+        QVERIFY(home);
+        desk->advance(std::chrono::minutes(2));
+        home->ticker().tick();
+        QTRY_VERIFY(ringer->isRinging());
     }
 
     // The sign-in an earlier run kept is read from the keyring once the window is up, not before, and

@@ -8,6 +8,7 @@
 #include "shell/SidePanel.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QDialog>
@@ -90,6 +91,22 @@ void typeText(QWidget* widget, const QString& text)
 void click(QAbstractButton* button)
 {
     QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, button->rect().center());
+}
+
+bool toggleAccessibly(QWidget* widget)
+{
+    QAccessibleInterface* ai = QAccessible::queryAccessibleInterface(widget);
+    QAccessibleActionInterface* actions = ai ? ai->actionInterface() : nullptr;
+    if (!actions || !actions->actionNames().contains(QAccessibleActionInterface::toggleAction()))
+        return false;
+    actions->doAction(QAccessibleActionInterface::toggleAction());
+    return true;
+}
+
+QString accessibleNameOf(QWidget* widget)
+{
+    QAccessibleInterface* ai = QAccessible::queryAccessibleInterface(widget);
+    return ai ? ai->text(QAccessible::Name) : QString();
 }
 
 QDialog* waitForDialog(const QString& objectName, int timeoutMs)

@@ -52,6 +52,11 @@ T* findAnywhere(const QString& objectName)
 void typeText(QWidget* widget, const QString& text);
 // Clicks a button like the user does (press and release over it).
 void click(QAbstractButton* button);
+// What assistive technology (or a keyboard-driven tool) does to a check box or toggle: its
+// "toggle" action. False when the widget offers none.
+bool toggleAccessibly(QWidget* widget);
+// The name assistive technology reads for `widget`.
+QString accessibleNameOf(QWidget* widget);
 
 // Waits for a dialog named `objectName` to be visible; null after `timeoutMs`.
 QDialog* waitForDialog(const QString& objectName, int timeoutMs = 3000);

@@ -336,6 +336,8 @@ private slots:
 
         QTest::mouseClick(test::find<QPushButton>(dialog, QStringLiteral("updateButton")), Qt::LeftButton);
         QCOMPARE(dialog->titleLabel()->text(), QStringLiteral("Updating to Version 1.25"));
+        // Assistive technology reads the new title, not the first one.
+        QCOMPARE(test::accessibleNameOf(dialog->titleLabel()), QStringLiteral("Updating to Version 1.25"));
         QCOMPARE(bar->maximum(), 0); // indeterminate until a share is known
         QTRY_VERIFY_WITH_TIMEOUT(install->isVisible(), test::kAwaitMs);
         QCOMPARE(ctx.prefs().get(pref::newVersion, true), false);

@@ -13,7 +13,6 @@ ConfirmDialog::ConfirmDialog(const QString& title, const QString& text, const QS
     auto* label = new QLabel(text, card());
     label->setObjectName(QStringLiteral("confirmText"));
     label->setTextFormat(Qt::PlainText);
-    label->setAccessibleName(text);
     body()->addWidget(label);
     QPushButton* yes = addButton(QStringLiteral("confirmButton"), confirmText, true);
     QPushButton* cancel = addButton(QStringLiteral("cancelButton"), QStringLiteral("Cancel"));

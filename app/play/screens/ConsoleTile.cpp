@@ -124,7 +124,6 @@ ConsoleTile::ConsoleTile(PlayScreens& services, CountdownTicker& ticker, HttpCli
     m_pause->setObjectName(QStringLiteral("pauseButton"));
     m_addTime->setObjectName(QStringLiteral("addTimeButton"));
     for (QPushButton* b : {m_pause, m_addTime}) {
-        b->setAccessibleName(b->text());
         b->setFlat(true);
         b->setAutoDefault(false);
     }

@@ -16,11 +16,17 @@ SalesPage::SalesPage(AppContext& ctx, QWidget* parent)
 {
     setObjectName(QStringLiteral("salesPage"));
     contentLayout()->addWidget(m_table, 1);
-    ctx.db().watch<FinancialData>(Query::all().orderedBy(QStringLiteral("id"), true), this,
-                                  [this](const Result<QList<FinancialData>>& days) {
-                                      m_model->setDays(days.ok() ? days.value() : QList<FinancialData>());
-                                      m_table->showResult(int(m_model->rowCount()));
-                                  });
+    ctx.db().watch<FinancialData>(
+        Query::all().orderedBy(QStringLiteral("id"), true), this, [this](const Result<QList<FinancialData>>& days) {
+            // A failed read keeps the days shown (the message bar tells the
+            // failure); a later write reads them again.
+            if (days)
+                m_model->setDays(days.value());
+            else if (m_answered)
+                return;
+            m_answered = true;
+            m_table->showResult(int(m_model->rowCount()));
+        });
 }
 
 } // namespace velmo

@@ -16,6 +16,7 @@ public:
 private:
     SalesTableModel* m_model;
     LiveTableView* m_table;
+    bool m_answered = false;
 };
 
 } // namespace velmo

@@ -40,10 +40,8 @@ StartPlayDialog::StartPlayDialog(PlayScreens& services, QWidget* parent)
     auto* heading = new QLabel(QStringLiteral("Add Time"), card());
     heading->setObjectName(QStringLiteral("startPlayTitle"));
     heading->setProperty("role", QStringLiteral("dialogTitle"));
-    heading->setAccessibleName(heading->text());
     auto* changeMode = new QPushButton(QStringLiteral("Change Timer Mode"), card());
     changeMode->setObjectName(QStringLiteral("changeTimerModeButton"));
-    changeMode->setAccessibleName(changeMode->text());
     changeMode->setFlat(true);
     changeMode->setAutoDefault(false);
     auto* titleRow = new QHBoxLayout;
@@ -94,7 +92,11 @@ StartPlayDialog::StartPlayDialog(PlayScreens& services, QWidget* parent)
     connect(cancel, &QPushButton::clicked, this, [this] { finish(QDialog::Rejected); });
     connect(addPlay, &QPushButton::clicked, this, &StartPlayDialog::add);
     connect(changeMode, &QPushButton::clicked, this, &StartPlayDialog::changeTimerMode);
-    connect(m_kind, &QButtonGroup::idClicked, this, [this](int id) { setCustomerKind(id == 0); });
+    // The buttons' state, however it changed (a click, a key, assistive technology's toggle).
+    connect(m_kind, &QButtonGroup::idToggled, this, [this](int id, bool checked) {
+        if (checked)
+            setCustomerKind(id == 0);
+    });
 
     // What the dialog offers depends on the catalogue; it is read once the dialog is on screen.
     QTimer::singleShot(0, this, &StartPlayDialog::readOffers);

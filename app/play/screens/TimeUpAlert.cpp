@@ -22,7 +22,6 @@ TimeUpAlert::TimeUpAlert(PlayScreens& services, const RecordData& record, QWidge
     text->setTextFormat(Qt::PlainText);
     text->setObjectName(QStringLiteral("timeUpText"));
     text->setTextFormat(Qt::PlainText); // names come from customers: shown as written
-    text->setAccessibleName(text->text());
     text->setWordWrap(true);
     body()->addWidget(text);
     QPushButton* add = addButton(QStringLiteral("addExtraTimeButton"), QStringLiteral("Add Extra Time"), true);
