@@ -367,6 +367,12 @@ private slots:
         QVERIFY2(freshness.contains("Console board up to date: 16 Dec, 2026  02:08 PM"), qPrintable(freshness));
         QVERIFY2(freshness.contains("Bookings up to date: followed live since 16 Dec, 2026  02:08 PM"),
             qPrintable(freshness));
+
+        // With the cloud there, a force-free (which writes nothing to the cloud itself) reaches the
+        // board too.
+        QVERIFY(ConsoleOperations(ctx.db(), tc.clock()).forceFree(QStringLiteral("PS 5")).ok());
+        QTRY_COMPARE_WITH_TIMEOUT(read(view, boardPath).value("PS5").value("status").toString(), QStringLiteral("Free"),
+            kCatchUpWaitMs);
     }
 };
 
