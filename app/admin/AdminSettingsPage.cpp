@@ -10,6 +10,7 @@
 #include "catalogue/ConsoleDialogs.h"
 #include "catalogue/ConsoleTypeListDialog.h"
 #include "context/AppContext.h"
+#include "hub/CloudFreshness.h"
 #include "hub/screens/UploadConsoleDialog.h"
 #include "prefs/Preferences.h"
 #include "shell/Routes.h"
@@ -78,6 +79,13 @@ AdminSettingsPage::AdminSettingsPage(AppContext& ctx, const AccountProvider* acc
         rows->addWidget(row);
         m_rows << row;
     }
+    // When the console board and the bookings were last up to date with the cloud (shown once the
+    // page is given the program's record of it).
+    m_cloudFreshness = new QLabel(column);
+    m_cloudFreshness->setObjectName(QStringLiteral("cloudFreshnessLabel"));
+    m_cloudFreshness->setTextFormat(Qt::PlainText);
+    m_cloudFreshness->hide();
+    rows->addWidget(m_cloudFreshness);
     rows->addStretch(1);
     scroll->setWidget(column);
     column->setAutoFillBackground(false); // setWidget turned it on
@@ -100,6 +108,17 @@ AdminSettingsPage::AdminSettingsPage(AppContext& ctx, const AccountProvider* acc
     connect(m_rows[6], &SettingRow::triggered, this, &AdminSettingsPage::backup);
     connect(m_rows[7], &SettingRow::triggered, this, [this] { (new OwedChargesDialog(this->ctx(), this))->open(); });
     redraw();
+}
+
+void AdminSettingsPage::followCloudFreshness(const CloudFreshness& freshness)
+{
+    const auto describe = [label = m_cloudFreshness, &freshness] {
+        label->setText(freshness.describe());
+        label->setAccessibleName(label->text());
+    };
+    describe();
+    connect(&freshness, &CloudFreshness::changed, m_cloudFreshness, describe);
+    m_cloudFreshness->show();
 }
 
 void AdminSettingsPage::redraw()

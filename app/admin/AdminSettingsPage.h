@@ -8,6 +8,7 @@ class QLabel;
 namespace velmo {
 
 class AccountProvider;
+class CloudFreshness;
 class SettingRow;
 
 // The owner's area: the admin PIN, the editors of attendants and console types, deleted records,
@@ -25,6 +26,8 @@ public:
     QString backgroundPath() const { return m_background->path(); }
 
     void backup();
+    // Shows, and keeps current, when the console board and the bookings were last up to date.
+    void followCloudFreshness(const CloudFreshness& freshness);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -35,6 +38,7 @@ private:
     const AccountProvider* m_account;
     QList<SettingRow*> m_rows;
     FadedBackground* m_background;
+    QLabel* m_cloudFreshness;
 };
 
 } // namespace velmo

@@ -1,5 +1,6 @@
 #include "HubCloud.h"
 
+#include "BoardState.h"
 #include "cloud/DocumentStore.h"
 #include "context/AppContext.h"
 #include "prefs/Preferences.h"
@@ -34,20 +35,18 @@ void HubCloud::setConsole(const QString& console, const QString& status, const Q
     if (!uid)
         return;
     // The console's whole map is replaced: what an upload put there (type, endsAt) goes.
-    const bool busy = status == QLatin1String("Busy");
-    DocumentFields entry {{QStringLiteral("status"), status},
-                          {QStringLiteral("console"), console},
-                          {QStringLiteral("user"), busy ? DocumentValue(customer) : DocumentValue(nullptr)},
-                          {QStringLiteral("endTime"), busy ? moment(endTime) : DocumentValue(nullptr)}};
-    m_ctx.documents().merge(QStringLiteral("consoles/") + *uid, {{consoleKey(console), entry}}, this,
-                            [this](Status s) { emit written(s.ok()); });
+    const QString key = consoleKey(console);
+    const DocumentFields entry = BoardState::consoleEntry(console, status, customer, endTime);
+    emit consoleSent(key, entry);
+    m_ctx.documents().merge(QStringLiteral("consoles/") + *uid, {{key, entry}}, this, [this](Status s) {
+        emit consoleWritten(s.ok());
+        emit written(s.ok());
+    });
 }
 
 void HubCloud::setPaused(const QString& uid, const QString& console, DateTime timeRemaining, DateTime pausedAt)
 {
-    setCustomer(uid, DocumentFields {{QStringLiteral("console"), console},
-                                     {QStringLiteral("timeRemaining"), moment(timeRemaining)},
-                                     {QStringLiteral("date"), moment(pausedAt)}});
+    setCustomer(uid, pausedTime(console, timeRemaining, pausedAt));
 }
 
 void HubCloud::setResumed(const QString& uid) { setCustomer(uid, DocumentValue(nullptr)); }
@@ -58,14 +57,24 @@ void HubCloud::setCustomer(const QString& uid, const DocumentValue& pausedTime)
     if (!owner || uid.isEmpty())
         return;
     const QString hubName = m_ctx.prefs().get(pref::hubName, QString());
-    DocumentFields entry {{QStringLiteral("name"), hubName},
-                          {QStringLiteral("pausedTime"), pausedTime},
-                          {QStringLiteral("amount"), QStringLiteral("00.00")},
-                          {QStringLiteral("playTime"), 0},
-                          {QStringLiteral("points"), 0},
-                          {QStringLiteral("uid"), *owner}};
-    m_ctx.documents().merge(QStringLiteral("client/") + uid, {{hubKey(hubName), entry}}, this,
-                            [this](Status s) { emit written(s.ok()); });
+    m_ctx.documents().merge(QStringLiteral("client/") + uid,
+        {{hubKey(hubName), customerEntry(hubName, pausedTime, *owner)}}, this, [this, uid](Status s) {
+            emit customerWritten(uid, s.ok());
+            emit written(s.ok());
+        });
+}
+
+DocumentFields HubCloud::pausedTime(const QString& console, DateTime timeRemaining, DateTime pausedAt)
+{
+    return {{QStringLiteral("console"), console}, {QStringLiteral("timeRemaining"), moment(timeRemaining)},
+        {QStringLiteral("date"), moment(pausedAt)}};
+}
+
+DocumentFields HubCloud::customerEntry(const QString& hubName, const DocumentValue& pausedTime, const QString& owner)
+{
+    return {{QStringLiteral("name"), hubName}, {QStringLiteral("pausedTime"), pausedTime},
+        {QStringLiteral("amount"), QStringLiteral("00.00")}, {QStringLiteral("playTime"), 0},
+        {QStringLiteral("points"), 0}, {QStringLiteral("uid"), owner}};
 }
 
 } // namespace velmo

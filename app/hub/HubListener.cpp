@@ -53,8 +53,15 @@ void HubListener::start()
     stop();
     m_bookingsSeen = 0;
     m_handle = m_ctx.documents().listen(
-        QStringLiteral("hub/") + *uid, this, [this](const DocumentSnapshot& snapshot) { handleSnapshot(snapshot); },
-        [this](const QString& failure) { handleFailure(failure); });
+        QStringLiteral("hub/") + *uid, this,
+        [this](const DocumentSnapshot& snapshot) {
+            emit answered();
+            handleSnapshot(snapshot);
+        },
+        [this](const QString& failure) {
+            emit failed(failure);
+            handleFailure(failure);
+        });
 }
 
 void HubListener::handleSnapshot(const DocumentSnapshot& snapshot)

@@ -28,6 +28,12 @@ public:
     void handleSnapshot(const DocumentSnapshot& snapshot);
     void handleFailure(const QString& failure);
 
+signals:
+    // The stream delivered the hub document: the cloud answers.
+    void answered();
+    // The stream broke (`failure` says why); once per outage, and it reopens by itself.
+    void failed(const QString& failure);
+
 private:
     AppContext& m_ctx;
     DocumentStore::Handle m_handle = 0;

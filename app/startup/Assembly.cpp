@@ -16,6 +16,9 @@
 #include "db/LocalDatabase.h"
 #include "db/ReadWorker.h"
 #include "db/Seeding.h"
+#include "hub/CloudCatchUp.h"
+#include "hub/CloudFreshness.h"
+#include "hub/CloudOutageNotice.h"
 #include "hub/HubCloud.h"
 #include "hub/HubListener.h"
 #include "hub/screens/BookedConsolesPage.h"
@@ -73,12 +76,15 @@ void followCloudReach(AppContext& ctx, AuthScreen* auth)
 }
 
 // Every page the navigator can open, in one list.
-void registerPages(PageRegistry& pages, PlayScreens& play, HubListener& hub)
+void registerPages(
+    PageRegistry& pages, PlayScreens& play, HubListener& hub, CloudCatchUp& catchUp, const CloudFreshness& freshness)
 {
-    pages.registerPage(QString(route::home), [&play, &hub](AppContext& ctx, QWidget* parent) {
+    pages.registerPage(QString(route::home), [&play, &hub, &catchUp](AppContext& ctx, QWidget* parent) {
         auto* home = new HomeScreen(play, parent);
         gateVerification(ctx, home);
         hub.start();
+        // At start and after a sign-in: whatever the cloud missed meanwhile goes now.
+        catchUp.request();
         return home;
     });
     pages.registerPage(QString(route::users), [](AppContext& ctx, QWidget* parent) { return new CustomersPage(ctx, parent); });
@@ -87,8 +93,10 @@ void registerPages(PageRegistry& pages, PlayScreens& play, HubListener& hub)
                        [&play](AppContext&, QWidget* parent) { return new PausedTimePage(play, parent); });
     pages.registerPage(QString(route::records), [](AppContext& ctx, QWidget* parent) { return new RecordsPage(ctx, parent); });
     pages.registerPage(QString(route::sales), [](AppContext& ctx, QWidget* parent) { return new SalesPage(ctx, parent); });
-    pages.registerPage(QString(route::adminSettings), [](AppContext& ctx, QWidget* parent) {
-        return new AdminSettingsPage(ctx, &ctx.account(), parent);
+    pages.registerPage(QString(route::adminSettings), [&freshness](AppContext& ctx, QWidget* parent) {
+        auto* page = new AdminSettingsPage(ctx, &ctx.account(), parent);
+        page->followCloudFreshness(freshness);
+        return page;
     });
     pages.registerPage(QString(route::settings), [](AppContext& ctx, QWidget* parent) {
         return new SettingsPage(ctx, parent, {}, [&ctx](QWidget* page) {
@@ -250,14 +258,32 @@ Result<std::unique_ptr<Assembly>> Assembly::create(Options options)
     ctx.m_connectivity = options.connectivity ? std::move(options.connectivity)
                                               : std::make_unique<HttpConnectivityCheck>(*ctx.m_http);
 
-    app->m_playCloud = options.playCloud ? std::move(options.playCloud) : std::make_unique<HubCloud>(ctx);
+    // The cloud follows the desk: live writes as the desk changes, and a catch-up of whatever the
+    // cloud missed (failed writes, outages, force-frees) once it answers again.
+    app->m_freshness = std::make_unique<CloudFreshness>();
+    app->m_catchUp = std::make_unique<CloudCatchUp>(ctx, *app->m_freshness);
+    if (options.playCloud) {
+        app->m_playCloud = std::move(options.playCloud);
+    } else {
+        auto cloud = std::make_unique<HubCloud>(ctx);
+        app->m_catchUp->follow(*cloud);
+        app->m_playCloud = std::move(cloud);
+    }
     app->m_hub = std::make_unique<HubListener>(ctx);
+    app->m_outageNotice = std::make_unique<CloudOutageNotice>(ctx, *app->m_freshness);
     QObject::connect(&ctx.broadcasts(), &Broadcasts::hubListener, app->m_hub.get(),
                      [hub = app->m_hub.get()] { hub->start(); });
+    QObject::connect(app->m_hub.get(), &HubListener::answered, app->m_catchUp.get(),
+        [catchUp = app->m_catchUp.get(), notice = app->m_outageNotice.get()] {
+            notice->answered();
+            catchUp->cloudAnswered();
+        });
+    QObject::connect(app->m_hub.get(), &HubListener::failed, app->m_outageNotice.get(),
+        [notice = app->m_outageNotice.get()](const QString& failure) { notice->failed(failure); });
     app->m_play = std::make_unique<PlayServices>(ctx, *app->m_playCloud);
     app->m_playScreens = std::make_unique<PlayScreens>(*app->m_play);
     app->m_pages = std::make_unique<PageRegistry>();
-    registerPages(*app->m_pages, *app->m_playScreens, *app->m_hub);
+    registerPages(*app->m_pages, *app->m_playScreens, *app->m_hub, *app->m_catchUp, *app->m_freshness);
     return app;
 }
 
@@ -269,10 +295,13 @@ Assembly::~Assembly()
     if (m_ctx)
         delete m_ctx->interfaceRoot();
     m_pages.reset();
+    m_outageNotice.reset();
     m_hub.reset();
     m_playScreens.reset();
     m_play.reset();
     m_playCloud.reset();
+    m_catchUp.reset();
+    m_freshness.reset();
     m_ctx.reset();
 }
 

@@ -12,6 +12,9 @@
 
 namespace velmo {
 
+class CloudCatchUp;
+class CloudFreshness;
+class CloudOutageNotice;
 class Messenger;
 class HubListener;
 class PageRegistry;
@@ -53,6 +56,10 @@ public:
     PlayScreens& playScreens() { return *m_playScreens; }
     PageRegistry& pages() { return *m_pages; }
     HubListener& hub() { return *m_hub; }
+    // Brings the cloud back in line with the desk after lost writes.
+    CloudCatchUp& catchUp() { return *m_catchUp; }
+    // When the console board and the bookings were last up to date with the cloud.
+    CloudFreshness& cloudFreshness() { return *m_freshness; }
 
 private:
     Assembly();
@@ -63,6 +70,9 @@ private:
     std::unique_ptr<PlayServices> m_play;
     std::unique_ptr<PlayScreens> m_playScreens;
     std::unique_ptr<HubListener> m_hub;
+    std::unique_ptr<CloudFreshness> m_freshness;
+    std::unique_ptr<CloudCatchUp> m_catchUp;
+    std::unique_ptr<CloudOutageNotice> m_outageNotice;
     std::unique_ptr<PageRegistry> m_pages;
 };
 
