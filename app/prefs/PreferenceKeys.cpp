@@ -36,6 +36,7 @@ std::span<const PrefSpec> preferenceTable()
         {authToken.name, PrefType::Text, {}},
         {randomKey.name, PrefType::Text, {}},
         {randomKeyList.name, PrefType::TextList, {}},
+        {announcedBookings.name, PrefType::TextList, {}},
     };
     return table;
 }

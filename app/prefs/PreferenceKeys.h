@@ -40,6 +40,8 @@ inline constexpr PrefKey<QString> name{QLatin1StringView("name")};
 inline constexpr PrefKey<QString> authToken{QLatin1StringView("auth_token")};
 inline constexpr PrefKey<QString> randomKey{QLatin1StringView("randomKey")};
 inline constexpr PrefKey<QStringList> randomKeyList{QLatin1StringView("randomKeyList")};
+// The desk's own: a digest of each console booking already announced, newest first (bounded).
+inline constexpr PrefKey<QStringList> announcedBookings{QLatin1StringView("announcedBookings")};
 } // namespace pref
 
 // One row of the key table: name, type and first-run default (invalid QVariant: none).
