@@ -68,6 +68,28 @@ void DeferredDocumentStore::merge(
     });
 }
 
+void DeferredDocumentStore::create(
+    const QString& path, const DocumentFields& fields, QObject* context, std::function<void(Status)> done)
+{
+    if (DocumentStore* store = backend())
+        return store->create(path, fields, context, std::move(done));
+    failLater(context, [done = std::move(done)](const QString& e) {
+        if (done)
+            done(Status::failure(e));
+    });
+}
+
+void DeferredDocumentStore::changeArrays(
+    const QString& path, const QList<ArrayChange>& changes, QObject* context, std::function<void(Status)> done)
+{
+    if (DocumentStore* store = backend())
+        return store->changeArrays(path, changes, context, std::move(done));
+    failLater(context, [done = std::move(done)](const QString& e) {
+        if (done)
+            done(Status::failure(e));
+    });
+}
+
 void DeferredDocumentStore::remove(const QString& path, QObject* context, std::function<void(Status)> done)
 {
     if (DocumentStore* store = backend())

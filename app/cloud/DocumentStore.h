@@ -39,6 +39,20 @@ struct DocumentQuery {
     int limit = 0; // 0: no limit
 };
 
+// A change to one top-level array field that the server makes to the array it holds when the write
+// arrives, so that entries others added or removed since the program last read the document stay as
+// they are. Entries are compared whole (maps field by field, with every value's type).
+struct ArrayChange {
+    enum class Kind {
+        Remove, // every entry equal to one of `values` leaves the array
+        Append, // each of `values` not in the array yet is added at its end
+    };
+
+    Kind kind = Kind::Remove;
+    QString field;
+    DocumentArray values;
+};
+
 // The cloud document database, as the rest of the program sees it. Paths are relative to the
 // database's documents root ("hub/UID", "global/hub"); a path that does not name a document (an odd
 // number of segments, an empty segment) fails the call without reaching the server.
@@ -63,6 +77,16 @@ public:
     // the document's other fields stay. Creates the document when there is none.
     virtual void merge(
         const QString& path, const DocumentFields& fields, QObject* context, std::function<void(Status)> done)
+        = 0;
+    // Writes the document only when there is none yet; fails (ALREADY_EXISTS) when there is one.
+    virtual void create(
+        const QString& path, const DocumentFields& fields, QObject* context, std::function<void(Status)> done)
+        = 0;
+    // Makes `changes` to the document's arrays, in order, all or none; nothing else of the document
+    // changes. Fails (NOT_FOUND) when the document does not exist. A field that holds no array yet is
+    // the server's to settle: the service takes it as an empty array, the local emulator refuses.
+    virtual void changeArrays(
+        const QString& path, const QList<ArrayChange>& changes, QObject* context, std::function<void(Status)> done)
         = 0;
     // Deletes the document; deleting one that does not exist succeeds.
     virtual void remove(const QString& path, QObject* context, std::function<void(Status)> done) = 0;

@@ -56,6 +56,27 @@ DocumentValue DocumentValue::timestamp(qint64 microsecondsSinceEpoch)
     return v;
 }
 
+DocumentValue DocumentValue::bytes(QByteArray value)
+{
+    DocumentValue v;
+    v.m_value = std::move(value);
+    return v;
+}
+
+DocumentValue DocumentValue::reference(QString documentName)
+{
+    DocumentValue v;
+    v.m_value = Reference {std::move(documentName)};
+    return v;
+}
+
+DocumentValue DocumentValue::geoPoint(double latitude, double longitude)
+{
+    DocumentValue v;
+    v.m_value = GeoPoint {latitude, longitude};
+    return v;
+}
+
 bool DocumentValue::toBool(bool fallback) const
 {
     const bool* b = std::get_if<bool>(&m_value);
@@ -110,6 +131,30 @@ DocumentFields DocumentValue::toMap() const
     return m ? **m : DocumentFields();
 }
 
+QByteArray DocumentValue::toBytes() const
+{
+    const QByteArray* b = std::get_if<QByteArray>(&m_value);
+    return b ? *b : QByteArray();
+}
+
+QString DocumentValue::toReference() const
+{
+    const Reference* r = std::get_if<Reference>(&m_value);
+    return r ? r->name : QString();
+}
+
+double DocumentValue::latitude() const
+{
+    const GeoPoint* g = std::get_if<GeoPoint>(&m_value);
+    return g ? g->latitude : 0;
+}
+
+double DocumentValue::longitude() const
+{
+    const GeoPoint* g = std::get_if<GeoPoint>(&m_value);
+    return g ? g->longitude : 0;
+}
+
 DocumentValue DocumentValue::value(const QString& key) const
 {
     const auto* m = std::get_if<std::shared_ptr<const DocumentFields>>(&m_value);
@@ -139,6 +184,12 @@ QString DocumentValue::toText() const
     }
     case Type::Map:
         return velmo::toText(*std::get<std::shared_ptr<const DocumentFields>>(m_value));
+    case Type::Bytes:
+        return QStringLiteral("bytes(") + QString::fromLatin1(toBytes().toBase64()) + QLatin1Char(')');
+    case Type::Reference:
+        return QStringLiteral("ref(") + toReference() + QLatin1Char(')');
+    case Type::GeoPoint:
+        return QStringLiteral("geo(%1, %2)").arg(decimalText(latitude()), decimalText(longitude()));
     }
     return QString();
 }
@@ -179,6 +230,12 @@ QVariant DocumentValue::toVariant() const
             map.insert(it.key(), it.value().toVariant());
         return map;
     }
+    case Type::Bytes:
+        return toBytes();
+    case Type::Reference:
+        return toReference();
+    case Type::GeoPoint:
+        return QVariantMap {{QStringLiteral("latitude"), latitude()}, {QStringLiteral("longitude"), longitude()}};
     }
     return QVariant();
 }
@@ -246,6 +303,12 @@ bool operator==(const DocumentValue& a, const DocumentValue& b)
     case DocumentValue::Type::Map:
         return *std::get<std::shared_ptr<const DocumentFields>>(a.m_value)
             == *std::get<std::shared_ptr<const DocumentFields>>(b.m_value);
+    case DocumentValue::Type::Bytes:
+        return a.toBytes() == b.toBytes();
+    case DocumentValue::Type::Reference:
+        return a.toReference() == b.toReference();
+    case DocumentValue::Type::GeoPoint:
+        return a.latitude() == b.latitude() && a.longitude() == b.longitude();
     }
     return false;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QDateTime>
 #include <QList>
 #include <QMap>
@@ -18,12 +19,14 @@ using DocumentArray = QList<DocumentValue>;
 // A document's fields, or the entries of a map value, by name.
 using DocumentFields = QMap<QString, DocumentValue>;
 
-// One value of a cloud document: null, bool, integer, double, string, timestamp, array or map. A
+// One value of a cloud document: null, bool, integer, double, string, timestamp, array or map, and
+// the kinds the program never makes but other writers may leave (bytes, a reference to a document, a
+// geographical point), kept as they came so that a value read and written back stays the same. A
 // plain value type (copies of arrays and maps share their contents until changed, like Qt's
 // containers). Timestamps keep microseconds, which QDateTime alone would round to milliseconds.
 class DocumentValue {
 public:
-    enum class Type { Null, Bool, Integer, Double, String, Timestamp, Array, Map };
+    enum class Type { Null, Bool, Integer, Double, String, Timestamp, Array, Map, Bytes, Reference, GeoPoint };
 
     DocumentValue() = default;
     DocumentValue(std::nullptr_t) { } // NOLINT(google-explicit-constructor)
@@ -40,6 +43,11 @@ public:
 
     // A timestamp given in microseconds since 1970-01-01T00:00:00Z.
     static DocumentValue timestamp(qint64 microsecondsSinceEpoch);
+    static DocumentValue bytes(QByteArray value);
+    // A reference by the document's full name ("projects/P/databases/(default)/documents/hub/UID").
+    static DocumentValue reference(QString documentName);
+    // A point on the earth, in degrees.
+    static DocumentValue geoPoint(double latitude, double longitude);
 
     Type type() const { return Type(m_value.index()); }
     bool isNull() const { return type() == Type::Null; }
@@ -52,6 +60,9 @@ public:
     bool isTimestamp() const { return type() == Type::Timestamp; }
     bool isArray() const { return type() == Type::Array; }
     bool isMap() const { return type() == Type::Map; }
+    bool isBytes() const { return type() == Type::Bytes; }
+    bool isReference() const { return type() == Type::Reference; }
+    bool isGeoPoint() const { return type() == Type::GeoPoint; }
 
     // Each gives the value when it has that type, else `fallback` (or an empty value).
     bool toBool(bool fallback = false) const;
@@ -62,14 +73,20 @@ public:
     qint64 toMicroseconds() const; // of a timestamp: since the epoch
     DocumentArray toArray() const;
     DocumentFields toMap() const;
+    QByteArray toBytes() const;
+    QString toReference() const; // the full document name
+    double latitude() const; // of a geographical point, in degrees
+    double longitude() const;
     // An entry of a map value; null when absent or not a map.
     DocumentValue value(const QString& key) const;
 
-    // Readable text: null, true, 42, 1.5, "text", 2026-12-16T14:03:07.123456Z, [..], {key: ..}.
+    // Readable text: null, true, 42, 1.5, "text", 2026-12-16T14:03:07.123456Z, [..], {key: ..},
+    // bytes(base64), ref(name), geo(latitude, longitude).
     QString toText() const;
 
     // To and from QVariant: null, bool, qlonglong, double, QString, QDateTime (milliseconds),
-    // QVariantList, QVariantMap. Other variants (int, float...) convert where the meaning is plain;
+    // QVariantList, QVariantMap (bytes give a QByteArray, a reference its name, a point a map of
+    // "latitude" and "longitude", one way only). Other variants (int, float...) convert where the meaning is plain;
     // anything else becomes a string.
     QVariant toVariant() const;
     static DocumentValue fromVariant(const QVariant& variant);
@@ -81,8 +98,16 @@ private:
     struct Micros {
         qint64 value = 0;
     };
+    struct Reference {
+        QString name;
+    };
+    struct GeoPoint {
+        double latitude = 0;
+        double longitude = 0;
+    };
+    // In the order of Type.
     std::variant<std::monostate, bool, qint64, double, QString, Micros, std::shared_ptr<const DocumentArray>,
-        std::shared_ptr<const DocumentFields>>
+        std::shared_ptr<const DocumentFields>, QByteArray, Reference, GeoPoint>
         m_value;
 };
 

@@ -56,6 +56,22 @@ void SignedDocumentStore::merge(
         [done](const QString& error) { done(Status::failure(error)); });
 }
 
+void SignedDocumentStore::create(
+    const QString& path, const DocumentFields& fields, QObject* context, std::function<void(Status)> done)
+{
+    withFreshToken(
+        context, [this, path, fields, context, done] { m_inner->create(path, fields, context, done); },
+        [done](const QString& error) { done(Status::failure(error)); });
+}
+
+void SignedDocumentStore::changeArrays(
+    const QString& path, const QList<ArrayChange>& changes, QObject* context, std::function<void(Status)> done)
+{
+    withFreshToken(
+        context, [this, path, changes, context, done] { m_inner->changeArrays(path, changes, context, done); },
+        [done](const QString& error) { done(Status::failure(error)); });
+}
+
 void SignedDocumentStore::remove(const QString& path, QObject* context, std::function<void(Status)> done)
 {
     withFreshToken(

@@ -30,6 +30,10 @@ public:
         std::function<void(Status)> done) override;
     void merge(const QString& path, const DocumentFields& fields, QObject* context,
         std::function<void(Status)> done) override;
+    void create(
+        const QString& path, const DocumentFields& fields, QObject* context, std::function<void(Status)> done) override;
+    void changeArrays(const QString& path, const QList<ArrayChange>& changes, QObject* context,
+        std::function<void(Status)> done) override;
     void remove(const QString& path, QObject* context, std::function<void(Status)> done) override;
     void query(const DocumentQuery& query, QObject* context,
         std::function<void(Result<QList<DocumentSnapshot>>)> done) override;

@@ -35,9 +35,9 @@ class Preferences;
 class TokenStore;
 
 // The console bookings customers made in the companion app, as the cloud delivered them: each entry
-// holds "name" (the customer), "console" and "date" (a timestamp) when the app wrote them; other
-// fields are carried along unchanged.
-using BookingList = QList<DocumentFields>;
+// is a map holding "name" (the customer), "console" and "date" (a timestamp) when the app wrote it.
+// Entries are kept whole, whatever they hold, so that the desk can name exactly the one it deletes.
+using BookingList = QList<DocumentValue>;
 
 // The process-wide objects. The start-up assembly creates them in a fixed order and they are
 // destroyed in reverse. Screens receive the context (or the few services they use) when they are
@@ -86,7 +86,8 @@ public:
     // The platform's file pickers (tests answer them in advance).
     Dialogs& dialogs() { return *m_dialogs; }
 
-    // The current console bookings; starts empty.
+    // The current console bookings; starts empty. The hub's code replaces it (and tells it through
+    // Broadcasts::bookingsChanged).
     BookingList& bookings() { return m_bookings; }
 
     // Whether the last connectivity check reached the cloud; false until one did.

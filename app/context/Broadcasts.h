@@ -16,6 +16,8 @@ signals:
     void backgroundChanged(bool value);
     // The online flag changed (the connectivity check's answer).
     void onlineChanged(bool online);
+    // The booking list changed: a hub snapshot brought another one, or a booking was deleted.
+    void bookingsChanged();
 };
 
 } // namespace velmo

@@ -1,5 +1,7 @@
 #include "HubListener.h"
 
+#include "AnnouncedBookings.h"
+#include "Bookings.h"
 #include "context/AppContext.h"
 #include "db/LocalDatabase.h"
 #include "db/Records.h"
@@ -51,7 +53,6 @@ void HubListener::start()
             m_ctx.showMessageBar(QStringLiteral("Failed To Connect To The Internet"));
     });
     stop();
-    m_bookingsSeen = 0;
     m_handle = m_ctx.documents().listen(
         QStringLiteral("hub/") + *uid, this,
         [this](const DocumentSnapshot& snapshot) {
@@ -71,20 +72,14 @@ void HubListener::handleSnapshot(const DocumentSnapshot& snapshot)
         return;
     m_ctx.prefs().set(pref::hubName, hubName.toString());
 
-    // Every entry is kept whole, whatever it holds: the desk writes the list back on a deletion.
-    BookingList bookings;
-    for (const DocumentValue& entry : snapshot.fields.value(QStringLiteral("bookedConsole")).toArray())
-        bookings.append(entry.toMap());
-    m_ctx.bookings() = bookings;
-    if (m_bookingsSeen < bookings.size()) {
-        emit m_ctx.broadcasts().shellRefresh(true);
-        const DocumentFields& last = bookings.last();
-        m_ctx.notifyDesktop(QStringLiteral("Console Booked"),
-                            last.value(QStringLiteral("name")).toString() + QStringLiteral(" just booked ")
-                                + last.value(QStringLiteral("console")).toString());
-    }
-    m_bookingsSeen = bookings.size();
+    // Every entry is kept whole, whatever it holds: the desk names the entry it deletes by its value.
+    const BookingList bookings = snapshot.fields.value(QStringLiteral("bookedConsole")).toArray();
+    const BookingList fresh = AnnouncedBookings(m_ctx.prefs()).takeUnannounced(snapshot.path, bookings);
+    setBookings(m_ctx, bookings);
+    if (!fresh.isEmpty())
+        m_ctx.notifyDesktop(QStringLiteral("Console Booked"), bookingsAnnouncement(fresh));
 
+    QStringList joined;
     for (const DocumentValue& entry : snapshot.fields.value(QStringLiteral("onlineClients")).toArray()) {
         OnlineUserCompanion customer;
         customer.uid = textOf(entry.value(QStringLiteral("uid")));
@@ -96,10 +91,11 @@ void HubListener::handleSnapshot(const DocumentSnapshot& snapshot)
         customer.point = 0;
         customer.owning = QStringLiteral("00.00");
         // A customer already there is refused by the table's key: skipped without a word.
-        if (!m_ctx.db().insert(customer))
-            continue;
-        m_ctx.notifyDesktop(QStringLiteral("New Online User"), *customer.name + QStringLiteral(" just joined your hub"));
+        if (m_ctx.db().insert(customer))
+            joined.append(*customer.name);
     }
+    if (!joined.isEmpty())
+        m_ctx.notifyDesktop(QStringLiteral("New Online User"), joinedAnnouncement(joined));
 }
 
 void HubListener::handleFailure(const QString& failure)

@@ -9,9 +9,11 @@ namespace velmo {
 class AppContext;
 
 // Follows the owner's hub document: copies its name into the preferences, keeps the process-wide
-// booking list (announcing a new booking), and enters the customers who joined the hub into the
-// online customers (announcing each new one). Each start() is a new run with its own count of the
-// bookings seen, and ends the run before it: one stream per hub is enough.
+// booking list, and enters the customers who joined the hub into the online customers. Each booking
+// is announced once, whenever the desk first sees it (also across restarts); what one snapshot
+// brings at once (bookings made while the desk was closed, the customers already in the hub after a
+// log-out) is announced in one notification of each kind. Each start() ends the run before it: one
+// stream per hub is enough.
 class HubListener final : public QObject {
     Q_OBJECT
 public:
@@ -37,7 +39,6 @@ signals:
 private:
     AppContext& m_ctx;
     DocumentStore::Handle m_handle = 0;
-    qsizetype m_bookingsSeen = 0;
 };
 
 } // namespace velmo

@@ -37,6 +37,7 @@ std::span<const PrefSpec> preferenceTable()
         {randomKey.name, PrefType::Text, {}},
         {randomKeyList.name, PrefType::TextList, {}},
         {deskOwnerUid.name, PrefType::Text, {}},
+        {announcedBookings.name, PrefType::TextList, {}},
     };
     return table;
 }

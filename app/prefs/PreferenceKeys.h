@@ -42,6 +42,8 @@ inline constexpr PrefKey<QString> randomKey{QLatin1StringView("randomKey")};
 inline constexpr PrefKey<QStringList> randomKeyList{QLatin1StringView("randomKeyList")};
 // The uid of the hub owner who last signed in at this desk: the desk prices by it while nobody is signed in.
 inline constexpr PrefKey<QString> deskOwnerUid {QLatin1StringView("deskOwnerUid")};
+// The desk's own: a digest of each console booking already announced, newest first (bounded).
+inline constexpr PrefKey<QStringList> announcedBookings{QLatin1StringView("announcedBookings")};
 } // namespace pref
 
 // One row of the key table: name, type and first-run default (invalid QVariant: none).

@@ -72,6 +72,16 @@ public:
         tokens << SignedDocumentStore::tokenOf(m_auth);
         done(Status());
     }
+    void create(const QString&, const DocumentFields&, QObject*, std::function<void(Status)> done) override
+    {
+        tokens << SignedDocumentStore::tokenOf(m_auth);
+        done(Status());
+    }
+    void changeArrays(const QString&, const QList<ArrayChange>&, QObject*, std::function<void(Status)> done) override
+    {
+        tokens << SignedDocumentStore::tokenOf(m_auth);
+        done(Status());
+    }
     void remove(const QString&, QObject*, std::function<void(Status)> done) override
     {
         tokens << SignedDocumentStore::tokenOf(m_auth);

@@ -158,6 +158,10 @@ private slots:
         QTest::newRow("largest integer") << DocumentValue(std::numeric_limits<qint64>::max());
         QTest::newRow("smallest integer") << DocumentValue(std::numeric_limits<qint64>::min());
         QTest::newRow("whole double") << DocumentValue(2.0);
+        QTest::newRow("bytes") << DocumentValue::bytes(QByteArray("\x00\xff", 2));
+        QTest::newRow("reference") << DocumentValue::reference(
+            QStringLiteral("projects/p/databases/(default)/documents/a/b"));
+        QTest::newRow("geo point") << DocumentValue::geoPoint(-90.0, 180.0);
         QTest::newRow("nested") << DocumentValue(DocumentFields {
             {"a.b", DocumentArray {DocumentValue(), true, DocumentFields {{"", QStringLiteral("é")}}}}});
     }

@@ -226,6 +226,11 @@ private slots:
         QTest::newRow("unicode string") << DocumentValue(QStringLiteral("Kɔfi — ₵25 \U0001F3AE 東京"));
         QTest::newRow("timestamp with microseconds") << micros("2026-12-16T14:03:07.123Z", 456);
         QTest::newRow("timestamp before 1970") << micros("1969-07-20T20:17:40.001Z", 999);
+        // Kinds the program never makes, kept as other writers left them.
+        QTest::newRow("bytes") << DocumentValue::bytes(QByteArray("\x00\xffvelmo\x80", 8));
+        QTest::newRow("reference") << DocumentValue::reference(
+            QStringLiteral("projects/docs-valuesroundtrip/databases/(default)/documents/client/yaa"));
+        QTest::newRow("geo point") << DocumentValue::geoPoint(5.6037, -0.187);
         QTest::newRow("empty array") << DocumentValue(DocumentArray {});
         QTest::newRow("empty map") << DocumentValue(DocumentFields {});
         QTest::newRow("nested") << DocumentValue(DocumentFields {
@@ -247,6 +252,43 @@ private slots:
         QVERIFY2(got.ok(), qPrintable(got.error()));
         QCOMPARE(got->fields.value("value"), value);
         QCOMPARE(got->fields.value("value").type(), value.type());
+    }
+
+    // Array changes made on the server's copy, in order, and only to a document that exists; a create
+    // that finds a document fails.
+    void arrayChangesAndCreate()
+    {
+        auto s = store(projectFor("arrayChangesAndCreate"));
+        const QString path = QStringLiteral("hub/owner");
+        const DocumentValue map = DocumentFields {{"a", 1}, {"b", DocumentValue::geoPoint(1, 2)}};
+        QVERIFY(write(*s, path, {{"list", DocumentArray {1, map, QStringLiteral("x"), map}}, {"other", true}}).ok());
+        const Status changed = *await<Status>([&](auto done) {
+            s->changeArrays(path,
+                {{ArrayChange::Kind::Remove, "list", {DocumentFields {{"a", 1}, {"b", DocumentValue::geoPoint(1, 2)}}}},
+                    {ArrayChange::Kind::Append, "list", {QStringLiteral("y"), QStringLiteral("x")}}},
+                nullptr, done);
+        });
+        QVERIFY2(changed.ok(), qPrintable(changed.error()));
+        auto got = read(*s, path);
+        QCOMPARE(got->fields.value("list"), DocumentValue(DocumentArray {1, QStringLiteral("x"), QStringLiteral("y")}));
+        QCOMPARE(got->fields.value("other"), DocumentValue(true));
+
+        const Status missing = *await<Status>([&](auto done) {
+            s->changeArrays(QStringLiteral("hub/nobody"), {{ArrayChange::Kind::Remove, "list", {1}}}, nullptr, done);
+        });
+        QVERIFY(!missing.ok());
+        QVERIFY(!read(*s, QStringLiteral("hub/nobody"))->exists);
+
+        const Status again = *await<Status>([&](auto done) {
+            s->create(path, {{"list", DocumentArray {}}}, nullptr, done);
+        });
+        QVERIFY2(again.error().startsWith("ALREADY_EXISTS"), qPrintable(again.error()));
+        QCOMPARE(read(*s, path)->fields.value("list").toArray().size(), 3);
+        const Status created = *await<Status>([&](auto done) {
+            s->create(QStringLiteral("hub/new"), {{"list", DocumentArray {2}}}, nullptr, done);
+        });
+        QVERIFY2(created.ok(), qPrintable(created.error()));
+        QCOMPARE(read(*s, QStringLiteral("hub/new"))->fields.value("list"), DocumentValue(DocumentArray {2}));
     }
 
     // The newest version above the one running: the query the update check makes.

@@ -28,6 +28,15 @@ public:
     {
         fail(context, [done] { done(Status::failure(kFailure)); });
     }
+    void create(const QString&, const DocumentFields&, QObject* context, std::function<void(Status)> done) override
+    {
+        fail(context, [done] { done(Status::failure(kFailure)); });
+    }
+    void changeArrays(
+        const QString&, const QList<ArrayChange>&, QObject* context, std::function<void(Status)> done) override
+    {
+        fail(context, [done] { done(Status::failure(kFailure)); });
+    }
     void remove(const QString&, QObject* context, std::function<void(Status)> done) override
     {
         fail(context, [done] { done(Status::failure(kFailure)); });

@@ -122,6 +122,18 @@ void toProto(const DocumentValue& value, v1::Value* out)
     case DocumentValue::Type::Map:
         toProto(value.toMap(), out->mutable_map_value()->mutable_fields());
         break;
+    case DocumentValue::Type::Bytes: {
+        const QByteArray bytes = value.toBytes();
+        out->set_bytes_value(bytes.constData(), size_t(bytes.size()));
+        break;
+    }
+    case DocumentValue::Type::Reference:
+        out->set_reference_value(utf8(value.toReference()));
+        break;
+    case DocumentValue::Type::GeoPoint:
+        out->mutable_geo_point_value()->set_latitude(value.latitude());
+        out->mutable_geo_point_value()->set_longitude(value.longitude());
+        break;
     }
 }
 
@@ -131,8 +143,6 @@ void toProto(const DocumentFields& fields, google::protobuf::Map<std::string, v1
         toProto(it.value(), &(*out)[utf8(it.key())]);
 }
 
-// Bytes, references and geographical points are never written by the program; when another writer
-// left one, it reads as something readable (text, the referenced path, a map of the two angles).
 DocumentValue fromProto(const v1::Value& value)
 {
     switch (value.value_type_case()) {
@@ -147,12 +157,11 @@ DocumentValue fromProto(const v1::Value& value)
     case v1::Value::kStringValue:
         return fromUtf8(value.string_value());
     case v1::Value::kBytesValue:
-        return fromUtf8(value.bytes_value());
+        return DocumentValue::bytes(QByteArray::fromStdString(value.bytes_value()));
     case v1::Value::kReferenceValue:
-        return fromUtf8(value.reference_value());
+        return DocumentValue::reference(fromUtf8(value.reference_value()));
     case v1::Value::kGeoPointValue:
-        return DocumentFields {{QStringLiteral("latitude"), value.geo_point_value().latitude()},
-            {QStringLiteral("longitude"), value.geo_point_value().longitude()}};
+        return DocumentValue::geoPoint(value.geo_point_value().latitude(), value.geo_point_value().longitude());
     case v1::Value::kArrayValue: {
         DocumentArray items;
         items.reserve(value.array_value().values_size());

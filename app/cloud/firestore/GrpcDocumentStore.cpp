@@ -421,6 +421,12 @@ void GrpcDocumentStore::merge(
     write(path, fields, WriteKind::Merge, context, std::move(done));
 }
 
+void GrpcDocumentStore::create(
+    const QString& path, const DocumentFields& fields, QObject* context, std::function<void(Status)> done)
+{
+    write(path, fields, WriteKind::Create, context, std::move(done));
+}
+
 void GrpcDocumentStore::remove(const QString& path, QObject* context, std::function<void(Status)> done)
 {
     write(path, {}, WriteKind::Delete, context, std::move(done));
@@ -441,12 +447,45 @@ void GrpcDocumentStore::write(const QString& path, const DocumentFields& fields,
         w->mutable_update()->set_name(*name);
         toProto(fields, w->mutable_update()->mutable_fields());
     }
+    if (kind == WriteKind::Create)
+        w->mutable_current_document()->set_exists(false);
     if (kind == WriteKind::Merge) {
         // The mask names whole top-level fields: a map field given here replaces the stored one.
         v1::DocumentMask* mask = w->mutable_update_mask();
         for (auto it = fields.cbegin(); it != fields.cend(); ++it)
             mask->add_field_paths(fieldPath(it.key()));
     }
+    commit(request, context, std::move(done));
+}
+
+void GrpcDocumentStore::changeArrays(
+    const QString& path, const QList<ArrayChange>& changes, QObject* context, std::function<void(Status)> done)
+{
+    const std::optional<std::string> name = m_connection->names.document(path);
+    if (!name)
+        return refuse(context, std::move(done), notAPath(path, true));
+    v1::CommitRequest request;
+    request.set_database(m_connection->names.database());
+    // One write per change, each a transform alone (an empty mask writes no field) on a document that
+    // must exist: several transforms of one field in one write are not applied in turn everywhere.
+    for (const ArrayChange& change : changes) {
+        v1::Write* w = request.add_writes();
+        w->mutable_update()->set_name(*name);
+        w->mutable_update_mask();
+        w->mutable_current_document()->set_exists(true);
+        v1::DocumentTransform::FieldTransform* transform = w->add_update_transforms();
+        transform->set_field_path(fieldPath(change.field));
+        v1::ArrayValue* values = change.kind == ArrayChange::Kind::Remove
+            ? transform->mutable_remove_all_from_array()
+            : transform->mutable_append_missing_elements();
+        for (const DocumentValue& value : change.values)
+            toProto(value, values->add_values());
+    }
+    commit(request, context, std::move(done));
+}
+
+void GrpcDocumentStore::commit(const v1::CommitRequest& request, QObject* context, std::function<void(Status)> done)
+{
     auto call = std::make_shared<UnaryCall<v1::CommitResponse>>(*m_queue);
     call->onDone = answerWhenDone<Status>(wait(context, std::move(done), call), [] { return Status(); });
     call->start([&](grpc::ClientContext* c, grpc::CompletionQueue* cq) {

@@ -14,6 +14,10 @@ class ClientContext;
 class Status;
 } // namespace grpc
 
+namespace google::firestore::v1 {
+class CommitRequest;
+} // namespace google::firestore::v1
+
 namespace velmo::firestore {
 
 class CallQueue;
@@ -39,6 +43,10 @@ public:
         const QString& path, const DocumentFields& fields, QObject* context, std::function<void(Status)> done) override;
     void merge(
         const QString& path, const DocumentFields& fields, QObject* context, std::function<void(Status)> done) override;
+    void create(
+        const QString& path, const DocumentFields& fields, QObject* context, std::function<void(Status)> done) override;
+    void changeArrays(const QString& path, const QList<ArrayChange>& changes, QObject* context,
+        std::function<void(Status)> done) override;
     void remove(const QString& path, QObject* context, std::function<void(Status)> done) override;
     void query(const DocumentQuery& query, QObject* context,
         std::function<void(Result<QList<DocumentSnapshot>>)> done) override;
@@ -51,9 +59,11 @@ private:
     struct Listener;
 
     void prepare(grpc::ClientContext& context, bool deadline) const;
-    enum class WriteKind { Replace, Merge, Delete };
+    enum class WriteKind { Replace, Merge, Create, Delete };
     void write(const QString& path, const DocumentFields& fields, WriteKind kind, QObject* context,
         std::function<void(Status)> done);
+    void commit(
+        const google::firestore::v1::CommitRequest& request, QObject* context, std::function<void(Status)> done);
     // Keeps `done` on this thread until `call` answers, under the id this returns; gives the call its
     // headers and deadline.
     template <class Value>

@@ -50,6 +50,7 @@ BookedConsolesPage::BookedConsolesPage(AppContext& ctx, QWidget* parent)
     m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     m_table->setAccessibleName(QStringLiteral("Bookings"));
     contentLayout()->addWidget(m_table, 1);
+    connect(&ctx.broadcasts(), &Broadcasts::bookingsChanged, this, &BookedConsolesPage::redraw);
     redraw();
 }
 
@@ -60,7 +61,7 @@ void BookedConsolesPage::redraw()
     m_table->setVisible(!bookings.isEmpty());
     m_table->setRowCount(int(bookings.size()));
     for (int row = 0; row < bookings.size(); ++row) {
-        const DocumentFields& booking = bookings[row];
+        const DocumentValue& booking = bookings[row];
         const QStringList cells {QString::number(row), booking.value(QStringLiteral("name")).toString(),
                                  booking.value(QStringLiteral("console")).toString(),
                                  bookedDateText(booking.value(QStringLiteral("date")))};
@@ -74,16 +75,15 @@ void BookedConsolesPage::redraw()
         remove->setIcon(icons::icon(u"play-delete", QColor(0xE5, 0x39, 0x35), 20));
         remove->setAccessibleName(QStringLiteral("Delete booking of ") + cells[1]);
         remove->setAutoRaise(true);
-        connect(remove, &QToolButton::clicked, this, [this, row] { openDelete(row); });
+        connect(remove, &QToolButton::clicked, this, [this, booking] { openDelete(booking); });
         m_table->setCellWidget(row, 4, remove);
     }
 }
 
-void BookedConsolesPage::openDelete(int row)
+void BookedConsolesPage::openDelete(const DocumentValue& booking)
 {
-    if (row >= ctx().bookings().size())
-        return;
-    auto* dialog = new BookingDeleteDialog(ctx(), ctx().bookings().at(row), [this] { redraw(); }, this);
+    auto* dialog = new BookingDeleteDialog(
+        ctx(), booking, [this] { redraw(); }, this);
     dialog->open();
 }
 

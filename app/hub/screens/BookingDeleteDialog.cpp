@@ -8,11 +8,11 @@
 
 namespace velmo {
 
-BookingDeleteDialog::BookingDeleteDialog(AppContext& ctx, DocumentFields booking, std::function<void()> finished,
-                                         QWidget* parent)
+BookingDeleteDialog::BookingDeleteDialog(
+    AppContext& ctx, DocumentValue booking, std::function<void()> finished, QWidget* parent)
     : FormDialog(ctx,
-                 QStringLiteral("Delete ") + booking.value(QStringLiteral("name")).toString() + QStringLiteral(" Booking"),
-                 parent),
+        QStringLiteral("Delete ") + booking.value(QStringLiteral("name")).toString() + QStringLiteral(" Booking"),
+        parent),
       m_booking(std::move(booking)), m_finished(std::move(finished)), m_credentials(Credentials::read(ctx.prefs()))
 {
     setObjectName(QStringLiteral("bookingDeleteDialog"));

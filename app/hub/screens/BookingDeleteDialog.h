@@ -12,14 +12,14 @@ namespace velmo {
 class BookingDeleteDialog final : public FormDialog {
     Q_OBJECT
 public:
-    BookingDeleteDialog(AppContext& ctx, DocumentFields booking, std::function<void()> finished, QWidget* parent);
+    BookingDeleteDialog(AppContext& ctx, DocumentValue booking, std::function<void()> finished, QWidget* parent);
 
     QLineEdit* passwordField() const { return m_password; }
 
 private:
     void confirm();
 
-    DocumentFields m_booking;
+    DocumentValue m_booking;
     std::function<void()> m_finished;
     Credentials m_credentials;
     QLineEdit* m_password;

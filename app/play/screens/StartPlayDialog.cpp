@@ -6,6 +6,7 @@
 #include "catalogue/ConsolePicker.h"
 #include "context/AppContext.h"
 #include "core/TimeOfDay.h"
+#include "hub/Bookings.h"
 #include "play/StartPlayRules.h"
 #include "prefs/Preferences.h"
 #include "theme/Icons.h"
@@ -86,6 +87,22 @@ StartPlayDialog::StartPlayDialog(PlayScreens& services, QWidget* parent)
     rebuildCustomerPicker();
 
     body()->addWidget(new ConsolePicker(services.ctx().db(), *m_console, QStringLiteral("Free"), std::nullopt, card()));
+    // Who booked the picked console in the companion app, so that it is not given to someone else
+    // unawares; it follows the pick and the booking list.
+    auto* bookingNoteLabel = new QLabel(card());
+    bookingNoteLabel->setObjectName(QStringLiteral("bookingNote"));
+    bookingNoteLabel->setTextFormat(Qt::PlainText);
+    bookingNoteLabel->setWordWrap(true);
+    const auto showBookingNote = [this, bookingNoteLabel] {
+        const QString note = bookingNote(m_services.ctx().bookings(), m_console->text());
+        bookingNoteLabel->setText(note);
+        bookingNoteLabel->setAccessibleName(note);
+        bookingNoteLabel->setVisible(!note.isEmpty());
+    };
+    connect(m_console, &SelectionHolder::changed, bookingNoteLabel, showBookingNote);
+    connect(&services.ctx().broadcasts(), &Broadcasts::bookingsChanged, bookingNoteLabel, showBookingNote);
+    showBookingNote();
+    body()->addWidget(bookingNoteLabel);
 
     QPushButton* cancel = addButton(QStringLiteral("cancelButton"), QStringLiteral("Cancel"));
     QPushButton* addPlay = addButton(QStringLiteral("addButton"), QStringLiteral("Add"), true);
