@@ -20,6 +20,12 @@ public:
     // Asks for one file of `kind` over the window that holds `parent`. `done` gets the chosen
     // file's full path, or nothing when the user cancelled; it is not called when `parent` went.
     virtual void pickFile(QWidget* parent, FileKind kind, std::function<void(std::optional<QString>)> done) = 0;
+    // Asks a yes-or-no question titled `title` over the window that holds `parent`; `confirmText`
+    // names the button that says yes. `done` gets whether it was said; it is not called when
+    // `parent` went.
+    virtual void confirm(QWidget* parent, const QString& title, const QString& text, const QString& confirmText,
+        std::function<void(bool)> done)
+        = 0;
 };
 
 } // namespace velmo

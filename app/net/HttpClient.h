@@ -59,6 +59,7 @@ struct HttpDownload {
     QUrl url;
     QString filePath;
     int timeoutMs = 0; // no data within this time fails the download; 0: no limit
+    qint64 maxBytes = 0; // a body longer than this fails the download, read no further; 0: no limit
 };
 
 // Bytes received so far and the announced total (-1 while unknown).

@@ -134,10 +134,28 @@ HttpClient::Handle QtHttpClient::download(const HttpDownload& request, QObject* 
     m_replies.insert(handle, reply);
     m_files.insert(handle, file);
     auto writeFailed = std::make_shared<QString>();
+    auto tooLarge = std::make_shared<bool>(false);
+    const qint64 maxBytes = request.maxBytes;
+    // Stops the transfer as soon as the announced or received size passes the limit: the rest is
+    // never read.
+    auto overLimit = [reply, maxBytes, tooLarge](qint64 size) {
+        if (*tooLarge || maxBytes <= 0 || size <= maxBytes)
+            return *tooLarge;
+        *tooLarge = true;
+        reply->abort();
+        return true;
+    };
+    connect(reply, &QNetworkReply::metaDataChanged, this, [reply, overLimit] {
+        overLimit(reply->header(QNetworkRequest::ContentLengthHeader).toLongLong());
+    });
     // Written as it arrives: an installer is not held in memory whole.
-    connect(reply, &QNetworkReply::readyRead, this, [reply, file, writeFailed] {
+    connect(reply, &QNetworkReply::readyRead, this, [reply, file, writeFailed, overLimit] {
+        if (!writeFailed->isEmpty())
+            return;
         const QByteArray chunk = reply->readAll();
-        if (writeFailed->isEmpty() && file->write(chunk) != chunk.size()) {
+        if (overLimit(file->pos() + chunk.size()))
+            return;
+        if (file->write(chunk) != chunk.size()) {
             *writeFailed = file->errorString();
             reply->abort();
         }
@@ -147,18 +165,21 @@ HttpClient::Handle QtHttpClient::download(const HttpDownload& request, QObject* 
             progress(received, total > 0 ? total : -1);
     });
     const int timeoutMs = request.timeoutMs;
-    connect(reply, &QNetworkReply::finished, this, [this, reply, handle, file, writeFailed, guard, bound, timeoutMs,
-                                                     done = std::move(done)] {
+    connect(reply, &QNetworkReply::finished, this, [this, reply, handle, file, writeFailed, tooLarge, overLimit, guard,
+                                                     bound, timeoutMs, maxBytes, done = std::move(done)] {
         reply->deleteLater();
         m_files.remove(handle);
         const bool running = m_replies.remove(handle);
         HttpAnswer answer;
         answer.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        if (!writeFailed->isEmpty()) {
+        const QByteArray rest = *tooLarge || !writeFailed->isEmpty() ? QByteArray() : reply->readAll();
+        if (*tooLarge || overLimit(file->pos() + rest.size())) {
+            answer.error = QStringLiteral("The answer is larger than %1 bytes").arg(maxBytes);
+            answer.failure = HttpFailure::Other;
+        } else if (!writeFailed->isEmpty()) {
             answer.error = QStringLiteral("Cannot write the download: %1").arg(*writeFailed);
             answer.failure = HttpFailure::Other;
         } else if (classifyTransfer(*reply, timeoutMs, answer)) {
-            const QByteArray rest = reply->readAll();
             if (file->write(rest) != rest.size() || !file->commit()) {
                 answer.error = QStringLiteral("Cannot write the download: %1").arg(file->errorString());
                 answer.failure = HttpFailure::Other;

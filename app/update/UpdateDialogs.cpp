@@ -110,10 +110,12 @@ UpdateDialog::UpdateDialog(AppContext& ctx, const VersionOffer& offer, Options o
 
     m_install = addButton(QStringLiteral("installButton"), QStringLiteral("Install"));
     m_update = addButton(QStringLiteral("updateButton"), QStringLiteral("Update"));
-    QPushButton* cancel = addButton(QStringLiteral("cancelButton"), QStringLiteral("Cancel"));
+    m_cancel = addButton(QStringLiteral("cancelButton"), QStringLiteral("Cancel"));
     connect(m_update, &QPushButton::clicked, this, &UpdateDialog::startDownload);
     connect(m_install, &QPushButton::clicked, this, &UpdateDialog::install);
-    connect(cancel, &QPushButton::clicked, this, [this] {
+    connect(m_cancel, &QPushButton::clicked, this, [this] {
+        // Also withdraws an "Install" whose check is still running: the installer does not start.
+        m_cancelled = true;
         if (m_download)
             m_download->cancel();
         finish(QDialog::Rejected);
@@ -127,6 +129,8 @@ void UpdateDialog::updateButtons()
     m_update->setVisible(!downloading);
     m_install->setVisible(downloading && m_download->ended());
     m_install->setEnabled(!m_installing);
+    // Once the installer has started there is nothing left to cancel: the program is ending.
+    m_cancel->setEnabled(!m_started);
     m_percent->setVisible(downloading);
     m_bar->setVisible(downloading);
 }
@@ -135,8 +139,13 @@ void UpdateDialog::startDownload()
 {
     if (m_download)
         return;
-    m_download = new UpdateDownload(m_ctx, {QUrl(m_offer.url), m_options.installerPath, m_options.allowPlainHttp},
-                                    this);
+    UpdateDownload::Options download;
+    download.url = QUrl(m_offer.url);
+    download.version = m_offer.version.toDouble();
+    download.publisherKey = m_options.publisherKey;
+    download.installerPath = m_options.installerPath;
+    download.allowPlainHttp = m_options.allowPlainHttp;
+    m_download = new UpdateDownload(m_ctx, download, this);
     titleLabel()->setText(QStringLiteral("Updating to Version ") + m_versionText);
     connect(m_download, &UpdateDownload::progressChanged, this, &UpdateDialog::showProgress);
     connect(m_download, &UpdateDownload::finished, this, [this] { updateButtons(); });
@@ -163,15 +172,22 @@ void UpdateDialog::showProgress(double progress)
 
 void UpdateDialog::install()
 {
-    if (m_installing)
+    if (m_installing || m_cancelled)
         return;
     m_installing = true;
     updateButtons();
-    installUpdate(m_ctx, m_options.installerPath, m_options.publisherKey, this, [this](Status started) {
-        // Once started, the program ends shortly: the button stays off.
+    InstallCheck check;
+    check.installer = m_options.installerPath;
+    if (m_download)
+        check.manifest = m_download->manifest();
+    check.publisherKey = m_options.publisherKey;
+    check.version = m_offer.version.toDouble();
+    installUpdate(m_ctx, std::move(check), this, [this] { return !m_cancelled; }, [this](Status started) {
+        // Once started, the program ends shortly: the buttons stay off.
         m_installing = started.ok();
+        m_started = started.ok();
         updateButtons();
-        if (!started) {
+        if (!started && !m_cancelled) {
             qWarning("The update was not installed: %s", qUtf8Printable(started.error()));
             m_ctx.showErrorToast(this, QStringLiteral("Update Failed"));
         }

@@ -46,7 +46,10 @@ private:
     QProgressBar* m_bar = nullptr;
     QPushButton* m_update = nullptr;
     QPushButton* m_install = nullptr;
+    QPushButton* m_cancel = nullptr;
     bool m_installing = false;
+    bool m_cancelled = false;
+    bool m_started = false;
 };
 
 } // namespace velmo

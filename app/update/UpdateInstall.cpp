@@ -13,7 +13,6 @@
 #include <QThreadPool>
 #include <QTimer>
 
-#include <sodium.h>
 #include <unistd.h>
 
 namespace velmo {
@@ -21,8 +20,9 @@ namespace velmo {
 namespace {
 
 constexpr int kEndAfterInstallMs = 5000;
-// A signature file is 64 bytes, or their base64 text with perhaps a line break.
-constexpr qint64 kMaxSignatureFileBytes = 1024;
+// A manifest is a few dozen bytes and its signature 64 (or their base64 text): anything larger is
+// refused unread.
+constexpr qint64 kMaxManifestDownloadBytes = 4096;
 
 // The installer's folder exists, belongs to this user and nobody else can write to it: a file the
 // program is about to start must not be swapped by someone else between its check and its start.
@@ -44,24 +44,13 @@ Status preparePrivateFolder(const QString& folder)
     return {};
 }
 
-std::optional<QByteArray> decodeSignature(const QByteArray& published)
+Status verifyDownload(const InstallCheck& check)
 {
-    if (published.size() == crypto_sign_BYTES)
-        return published;
-    const auto decoded = QByteArray::fromBase64Encoding(published.trimmed(), QByteArray::AbortOnBase64DecodingErrors);
-    if (decoded && decoded.decoded.size() == crypto_sign_BYTES)
-        return decoded.decoded;
-    return std::nullopt;
-}
-
-Status readAndVerify(const QString& installer, const QByteArray& publisherKey)
-{
-    QFile signatureFile(signaturePath(installer));
-    if (!signatureFile.open(QIODevice::ReadOnly))
-        return Status::failure(QStringLiteral("The installer's signature is missing"));
-    if (signatureFile.size() > kMaxSignatureFileBytes)
-        return Status::failure(QStringLiteral("The installer's signature is not a signature"));
-    return verifyInstaller(installer, signatureFile.readAll(), publisherKey);
+    const Result<UpdateManifest> manifest = UpdateManifest::verify(check.manifest.text, check.manifest.signature,
+                                                                   check.publisherKey, check.version);
+    if (!manifest)
+        return Status::of(manifest);
+    return manifest->matches(check.installer);
 }
 
 } // namespace
@@ -69,46 +58,6 @@ Status readAndVerify(const QString& installer, const QByteArray& publisherKey)
 QString installerPath()
 {
     return QDir(QDir::tempPath()).filePath(QCoreApplication::applicationName() + QStringLiteral("/update"));
-}
-
-QString signaturePath(const QString& installer)
-{
-    return installer + QStringLiteral(".sig");
-}
-
-QUrl signatureUrl(const QUrl& installer)
-{
-    QUrl url = installer;
-    url.setPath(installer.path(QUrl::FullyEncoded) + QStringLiteral(".sig"), QUrl::StrictMode);
-    return url;
-}
-
-Status verifyInstaller(const QString& filePath, const QByteArray& signature, const QByteArray& publisherKey)
-{
-    if (sodium_init() < 0)
-        return Status::failure(QStringLiteral("The signature check cannot start"));
-    const auto key = QByteArray::fromBase64Encoding(publisherKey.trimmed(), QByteArray::AbortOnBase64DecodingErrors);
-    if (!key || key.decoded.size() != crypto_sign_PUBLICKEYBYTES)
-        return Status::failure(QStringLiteral("No publisher key is set, so no installer can be trusted"));
-    const std::optional<QByteArray> detached = decodeSignature(signature);
-    if (!detached)
-        return Status::failure(QStringLiteral("The installer's signature is not a signature"));
-    QFile file(filePath);
-    if (!file.open(QIODevice::ReadOnly))
-        return Status::failure(QStringLiteral("The installer is missing"));
-    const qint64 size = file.size();
-    // Mapped rather than read: an installer can be large, and the check reads it once.
-    const uchar* data = size > 0 ? file.map(0, size) : nullptr;
-    if (size > 0 && !data)
-        return Status::failure(QStringLiteral("The installer cannot be read: %1").arg(file.errorString()));
-    static const unsigned char empty = 0;
-    const bool valid = crypto_sign_verify_detached(reinterpret_cast<const unsigned char*>(detached->constData()),
-                                                   data ? data : &empty, quint64(size),
-                                                   reinterpret_cast<const unsigned char*>(key.decoded.constData()))
-        == 0;
-    if (!valid)
-        return Status::failure(QStringLiteral("The installer is not signed by the publisher"));
-    return {};
 }
 
 QString progressText(double progress)
@@ -146,30 +95,57 @@ void UpdateDownload::start()
     }
     // Whatever an earlier download left is not this version's.
     QFile::remove(m_options.installerPath);
-    QFile::remove(signaturePath(m_options.installerPath));
-    // The small signature first: without it no installer can be trusted, so the large download
-    // would be wasted.
-    m_handle = m_ctx.http().download(
-        HttpDownload {signatureUrl(m_options.url), signaturePath(m_options.installerPath), m_options.timeoutMs}, this,
-        nullptr, [this](const HttpAnswer& answer) {
+    // The small signed manifest first: without it no installer can be trusted, so the large
+    // download would be wasted.
+    m_handle = m_ctx.http().get(
+        HttpGet {UpdateManifest::url(m_options.url), m_options.timeoutMs, true, kMaxManifestDownloadBytes}, this,
+        [this](const HttpAnswer& answer) {
             if (!answer.ok())
-                end(QStringLiteral("The signature could not be downloaded: ") + answer.error);
+                end(QStringLiteral("The update's manifest could not be downloaded: ") + answer.error);
             else
-                fetchInstaller();
+                fetchSignature(answer.body);
         });
 }
 
-void UpdateDownload::fetchInstaller()
+void UpdateDownload::fetchSignature(const QByteArray& manifest)
 {
+    m_handle = m_ctx.http().get(
+        HttpGet {UpdateManifest::signatureUrl(m_options.url), m_options.timeoutMs, true, kMaxManifestDownloadBytes},
+        this, [this, manifest](const HttpAnswer& answer) {
+            if (!answer.ok()) {
+                end(QStringLiteral("The manifest's signature could not be downloaded: ") + answer.error);
+                return;
+            }
+            const SignedManifest published {manifest, answer.body};
+            const Result<UpdateManifest> verified = UpdateManifest::verify(
+                published.text, published.signature, m_options.publisherKey, m_options.version);
+            if (!verified)
+                end(verified.error());
+            else
+                fetchInstaller(published, *verified);
+        });
+}
+
+void UpdateDownload::fetchInstaller(SignedManifest manifest, const UpdateManifest& verified)
+{
+    m_manifest = std::move(manifest);
+    // Never more than the manifest names: a server that sends more is cut off, not read to its end.
     m_handle = m_ctx.http().download(
-        HttpDownload {m_options.url, m_options.installerPath, m_options.timeoutMs}, this,
+        HttpDownload {m_options.url, m_options.installerPath, m_options.timeoutMs, verified.size}, this,
         [this](qint64 received, qint64 total) {
             if (total <= 0)
                 return; // no usable percentage without a total
             m_progress = std::clamp(double(received) / double(total), 0.0, 1.0);
             emit progressChanged(m_progress);
         },
-        [this](const HttpAnswer& answer) { end(answer.ok() ? QString() : answer.error); });
+        [this, size = verified.size](const HttpAnswer& answer) {
+            if (!answer.ok())
+                end(answer.error);
+            else if (const qint64 got = QFileInfo(m_options.installerPath).size(); got != size)
+                end(QStringLiteral("The installer has %1 bytes, not %2").arg(got).arg(size));
+            else
+                end({});
+        });
 }
 
 void UpdateDownload::cancel()
@@ -177,7 +153,6 @@ void UpdateDownload::cancel()
     if (!m_running)
         return;
     m_ctx.http().cancel(m_handle);
-    QFile::remove(signaturePath(m_options.installerPath));
     end(QStringLiteral("Cancelled"));
 }
 
@@ -191,7 +166,7 @@ void UpdateDownload::end(const QString& error)
     emit finished(error.isEmpty());
 }
 
-void installUpdate(AppContext& ctx, const QString& installer, const QByteArray& publisherKey, QObject* context,
+void installUpdate(AppContext& ctx, InstallCheck check, QObject* context, std::function<bool()> wanted,
                    std::function<void(Status)> done)
 {
     QPointer<QObject> guard(context);
@@ -200,14 +175,21 @@ void installUpdate(AppContext& ctx, const QString& installer, const QByteArray& 
         if ((guard || !bound) && done)
             done(std::move(status));
     };
-    if (const Status folder = preparePrivateFolder(QFileInfo(installer).absolutePath()); !folder) {
+    if (const Status folder = preparePrivateFolder(QFileInfo(check.installer).absolutePath()); !folder) {
         QTimer::singleShot(0, QCoreApplication::instance(), [answer, folder] { answer(folder); });
         return;
     }
-    QThreadPool::globalInstance()->start([&ctx, installer, publisherKey, answer] {
-        const Status verified = readAndVerify(installer, publisherKey);
-        // Back on the UI thread, through the application object, which outlives every screen.
-        QMetaObject::invokeMethod(QCoreApplication::instance(), [&ctx, installer, verified, answer] {
+    QThreadPool::globalInstance()->start([&ctx, check = std::move(check), guard, bound, wanted = std::move(wanted),
+                                          answer] {
+        const Status verified = verifyDownload(check);
+        // Back on the UI thread, through the application object, which outlives every screen. The
+        // asker may have gone or changed its mind while the check ran: then nothing starts.
+        QMetaObject::invokeMethod(QCoreApplication::instance(), [&ctx, installer = check.installer, verified, guard,
+                                                                 bound, wanted, answer] {
+            if ((bound && !guard) || (wanted && !wanted())) {
+                answer(Status::failure(QStringLiteral("The installation was cancelled")));
+                return;
+            }
             if (!verified) {
                 answer(verified);
                 return;

@@ -1,8 +1,13 @@
 #include "FileDialogs.h"
 
+#include "BarrierDialog.h"
+
 #include <QFileDialog>
 #include <QImageReader>
+#include <QLabel>
 #include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
 
 #include <memory>
 
@@ -43,6 +48,31 @@ void FileDialogs::pickFile(QWidget* parent, FileKind kind, std::function<void(st
         *answered = true;
         if (owner || orphan)
             done(std::nullopt);
+    });
+    dialog->open();
+}
+
+void FileDialogs::confirm(QWidget* parent, const QString& title, const QString& text, const QString& confirmText,
+    std::function<void(bool)> done)
+{
+    auto* dialog = new BarrierDialog(parent, title);
+    dialog->setObjectName(QStringLiteral("confirmQuestion"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    auto* label = new QLabel(text, dialog->card());
+    label->setObjectName(QStringLiteral("confirmText"));
+    label->setTextFormat(Qt::PlainText);
+    label->setAccessibleName(text);
+    dialog->body()->addWidget(label);
+    QPushButton* cancel = dialog->addButton(QStringLiteral("cancelButton"), QStringLiteral("Cancel"));
+    QPushButton* yes = dialog->addButton(QStringLiteral("confirmButton"), confirmText, true);
+    QObject::connect(cancel, &QPushButton::clicked, dialog, [dialog] { dialog->finish(QDialog::Rejected); });
+    QObject::connect(yes, &QPushButton::clicked, dialog, [dialog] { dialog->finish(QDialog::Accepted); });
+    // Answered once, after the card closed, whichever way it closed.
+    QPointer<QWidget> owner(parent);
+    const bool orphan = parent == nullptr;
+    QObject::connect(dialog, &QDialog::finished, dialog, [done, owner, orphan](int result) {
+        if (owner || orphan)
+            done(result == QDialog::Accepted);
     });
     dialog->open();
 }

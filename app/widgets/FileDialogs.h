@@ -6,11 +6,16 @@
 
 namespace velmo {
 
-// The program's file pickers: the platform's file dialog, opened window-modal and answered
-// asynchronously, so the event loop (and every countdown) keeps running while it is open.
+// The program's file pickers and questions: the platform's file dialog and the program's own
+// question card, opened window-modal and answered asynchronously, so the event loop (and every
+// countdown) keeps running while they are open.
 class FileDialogs final : public Dialogs {
 public:
     void pickFile(QWidget* parent, FileKind kind, std::function<void(std::optional<QString>)> done) override;
+    // A card with the text, the confirming button and "Cancel" (object name "confirmQuestion");
+    // a click outside it is "Cancel".
+    void confirm(QWidget* parent, const QString& title, const QString& text, const QString& confirmText,
+        std::function<void(bool)> done) override;
 
     // The name filters offered for `kind`: audio offers aac, midi, mp3, ogg and wav files; images
     // every format the installed image readers can read.

@@ -32,6 +32,9 @@ ScreensFixture::ScreensFixture()
           auto cloud = std::make_unique<CloudLog>();
           m_cloud = cloud.get();
           options.playCloud = std::move(cloud);
+          auto dialogs = std::make_unique<ScriptedDialogs>();
+          m_dialogs = dialogs.get();
+          options.dialogs = std::move(dialogs);
       })
 {
     addConsoleType(QStringLiteral("PS5"));

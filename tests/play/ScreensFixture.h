@@ -6,6 +6,7 @@
 #include "play/PlayCloud.h"
 #include "play/screens/PlayScreens.h"
 #include "support/AppHarness.h"
+#include "support/ScriptedDialogs.h"
 #include "support/SilentAlarm.h"
 #include "support/TestContext.h"
 
@@ -56,6 +57,8 @@ public:
     PlayScreens& services() { return m_tc.app().playScreens(); }
     FakeAlarm& alarm() { return *m_alarm; }
     CloudLog& cloud() { return *m_cloud; }
+    // The questions the screens ask (a long sale's second question), answered in advance.
+    ScriptedDialogs& dialogs() { return *m_dialogs; }
     AppHarness& harness() { return *m_harness; }
 
     void addConsoleType(const QString& name, const QString& multiplayer = QStringLiteral("0.0"));
@@ -85,6 +88,7 @@ private:
     // The fakes the context was built with; replaced at each restart.
     FakeAlarm* m_alarm = nullptr;
     CloudLog* m_cloud = nullptr;
+    ScriptedDialogs* m_dialogs = nullptr;
     TestContext m_tc;
     std::unique_ptr<AppHarness> m_harness;
 };

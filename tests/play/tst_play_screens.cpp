@@ -1009,6 +1009,60 @@ private slots:
         QVERIFY(!r.micSupport);
     }
 
+    // In end-time mode the dialogs show what the pick sells as it changes, and a sale of more than
+    // 12 hours is asked about once more, with its duration and price: an end time left at the
+    // opening minute and confirmed a minute later sells 23 h 59 min only after a second yes.
+    void longSalesAreConfirmed()
+    {
+        ScreensFixture f;
+        f.ctx().prefs().set(pref::setTimePurchased, false);
+        const auto pickTime = [](QWidget* dialog, TimeField* field, QTime time) {
+            click(field);
+            QDialog* picker = waitForDialog(QStringLiteral("timePicker"));
+            QVERIFY(picker);
+            picker->findChild<QTimeEdit*>(QStringLiteral("timePickerEdit"))->setTime(time);
+            click(button(picker, QStringLiteral("timePickerOk")));
+            QVERIFY(dialog->isVisible());
+        };
+
+        click(f.home()->addButton());
+        auto* start = qobject_cast<StartPlayDialog*>(waitForDialog(QStringLiteral("startPlayDialog")));
+        QVERIFY(start);
+        QTRY_VERIFY(start->isReady());
+        QCOMPARE(start->soldLabel()->text(), QStringLiteral("Sells 0 min"));
+        f.advance(1min); // 14:04:07; the field still holds 14:03
+        QTRY_COMPARE_WITH_TIMEOUT(start->soldLabel()->text(), QStringLiteral("Sells 23 h 59 min"), 5000);
+        QVERIFY(f.pick(start->findChild<NamePicker*>(QStringLiteral("consolePicker")), QStringLiteral("PS5 A")));
+        f.dialogs().confirmations = {false};
+        click(button(start, QStringLiteral("addButton")));
+        QCOMPARE(f.dialogs().questions, QStringList {QStringLiteral("Sell 23 h 59 min for GH₵ 264.0?")});
+        QVERIFY(start->isVisible());
+        QCOMPARE(f.db().get<RecordData>().value().size(), 0);
+        // A proper pick sells what it shows, without a second question.
+        pickTime(start, start->timeField(), QTime(16, 19));
+        QCOMPARE(start->soldLabel()->text(), QStringLiteral("Sells 2 h 15 min"));
+        click(button(start, QStringLiteral("addButton")));
+        QTRY_VERIFY(!start->isVisible());
+        QCOMPARE(f.dialogs().questions.size(), 1);
+        QCOMPARE(timeofday::hms(f.recordOn(QStringLiteral("PS5 A")).timePurchased), std::chrono::seconds(2h + 15min));
+        QVERIFY(f.waitForTiles(1));
+
+        // The tile's Add Extra Time: an end of 02:30 adds 12 h 26 min at 14:04; a yes adds it.
+        click(button(f.tile(QStringLiteral("PS5 A")), QStringLiteral("addTimeButton")));
+        auto* addTime = qobject_cast<AddTimeDialog*>(waitForDialog(QStringLiteral("addTimeDialog")));
+        QVERIFY(addTime);
+        pickTime(addTime, addTime->timeField(), QTime(2, 30));
+        QCOMPARE(addTime->soldLabel()->text(), QStringLiteral("Sells 12 h 26 min"));
+        f.dialogs().confirmations = {true};
+        QSignalSpy restarted(&f.harness().root(), &AppRoot::restarted);
+        click(button(addTime, QStringLiteral("addButton")));
+        QCOMPARE(f.dialogs().questions.size(), 2);
+        QVERIFY2(f.dialogs().questions.last().startsWith(QStringLiteral("Sell 12 h 26 min for GH₵ ")),
+                 qPrintable(f.dialogs().questions.last()));
+        QVERIFY(restarted.wait(3000));
+        QCOMPARE(timeofday::hms(f.recordOn(QStringLiteral("PS5 A")).timePurchased), std::chrono::seconds(14h + 41min));
+    }
+
     void addWithoutAConsoleIsRefused()
     {
         ScreensFixture f;

@@ -1,6 +1,8 @@
 #include "PlayFixture.h"
 #include "play/PackageSet.h"
 #include "play/Pricing.h"
+#include "play/SaleQuote.h"
+#include "core/TimeOfDay.h"
 
 #include <QtTest>
 
@@ -140,6 +142,63 @@ private slots:
             QVERIFY(!signedOut.ok());
             QCOMPARE(signedOut.error(), QStringLiteral("User signed out"));
         }
+    }
+
+    // What the start and add-time dialogs show as sold, and which sales they ask about once more
+    // (more than 12 hours). An end time left at a minute that has just passed sells nearly a day.
+    void saleQuotes_data()
+    {
+        QTest::addColumn<bool>("purchased");
+        QTest::addColumn<DateTime>("picked");
+        QTest::addColumn<DateTime>("now");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("isLong");
+        const DateTime at1403 = at(2026, 12, 16, 14, 3, 7);
+        QTest::newRow("bought 2 h 15 min") << true << timeofday::make(2, 15) << at1403 << "Sells 2 h 15 min" << false;
+        QTest::newRow("bought 12 h: not more than half a day") << true << timeofday::make(12, 0) << at1403
+                                                               << "Sells 12 h" << false;
+        QTest::newRow("bought 12 h 1 min") << true << timeofday::make(12, 1) << at1403 << "Sells 12 h 1 min" << true;
+        QTest::newRow("end later today") << false << at(2026, 12, 16, 16, 18, 0) << at1403 << "Sells 2 h 15 min"
+                                         << false;
+        QTest::newRow("end in under an hour") << false << at(2026, 12, 16, 14, 48, 0) << at1403 << "Sells 45 min"
+                                              << false;
+        QTest::newRow("end past midnight: the next day") << false << at(2026, 12, 16, 1, 0, 0)
+                                                         << at(2026, 12, 16, 22, 0, 0) << "Sells 3 h" << false;
+        QTest::newRow("end left at the opening minute, confirmed a minute on")
+            << false << at(2026, 12, 16, 14, 3, 40) << at(2026, 12, 16, 14, 4, 5) << "Sells 23 h 59 min" << true;
+        QTest::newRow("end at the current minute sells nothing") << false << at(2026, 12, 16, 14, 3, 40)
+                                                                 << at(2026, 12, 16, 14, 3, 55) << "Sells 0 min"
+                                                                 << false;
+        QTest::newRow("add-time end on the duration's early date") << false << timeofday::make(2, 30)
+                                                                   << at(2026, 12, 16, 14, 0, 0) << "Sells 12 h 30 min"
+                                                                   << true;
+    }
+    void saleQuotes()
+    {
+        QFETCH(bool, purchased);
+        QFETCH(DateTime, picked);
+        QFETCH(DateTime, now);
+        QFETCH(QString, text);
+        QFETCH(bool, isLong);
+        const SaleQuote quote = SaleQuote::of(purchased ? TimeMode::Purchased : TimeMode::EndTime, picked, now);
+        QCOMPARE(quote.text(), text);
+        QCOMPARE(quote.isLong(), isLong);
+    }
+
+    // The question names the duration and the price its charge will have.
+    void longSaleQuestion()
+    {
+        PlayFixture f;
+        const SaleQuote quote = SaleQuote::of(TimeMode::EndTime, at(2026, 12, 16, 14, 3, 40), at(2026, 12, 16, 14, 4, 5));
+        const Result<double> price = quote.price(f.db(), f.ops(), QStringLiteral("PS5 A"), false, false);
+        QVERIFY2(price.ok(), qPrintable(price.error()));
+        QCOMPARE(*price, 24 * 11.0); // 23 h 59 min is charged as 24 hours
+        QCOMPARE(quote.longSaleQuestion(price), QStringLiteral("Sell 23 h 59 min for GH₵ 264.0?"));
+        QCOMPARE(quote.longSaleQuestion(0.0), QStringLiteral("Sell 23 h 59 min for free?"));
+        const Result<double> gone = quote.price(f.db(), f.ops(), QStringLiteral("PS9"), false, false);
+        QVERIFY(!gone.ok());
+        QCOMPARE(quote.longSaleQuestion(gone),
+                 QStringLiteral("Sell 23 h 59 min?\nIts price cannot be read: The console PS9 no longer exists."));
     }
 };
 

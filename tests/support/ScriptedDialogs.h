@@ -3,13 +3,15 @@
 #include "context/Dialogs.h"
 
 #include <QList>
+#include <QStringList>
 
 #include <optional>
 
 namespace velmo::test {
 
-// File pickers answered in advance: each question takes the next answer (a path, or nothing for a
-// cancelled dialog); with no answer left it is cancelled. Records the kinds asked for.
+// File pickers and questions answered in advance: each question takes the next answer (a path, or
+// nothing for a cancelled dialog; yes or no); with no answer left it is cancelled (no). Records the
+// kinds and the questions asked.
 class ScriptedDialogs final : public Dialogs {
 public:
     void pickFile(QWidget*, FileKind kind, std::function<void(std::optional<QString>)> done) override
@@ -18,8 +20,16 @@ public:
         done(answers.isEmpty() ? std::nullopt : answers.takeFirst());
     }
 
+    void confirm(QWidget*, const QString&, const QString& text, const QString&, std::function<void(bool)> done) override
+    {
+        questions << text;
+        done(!confirmations.isEmpty() && confirmations.takeFirst());
+    }
+
     QList<std::optional<QString>> answers;
     QList<FileKind> asked;
+    QList<bool> confirmations;
+    QStringList questions;
 };
 
 } // namespace velmo::test

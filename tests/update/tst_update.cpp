@@ -5,14 +5,17 @@
 #include "support/TestContext.h"
 #include "update/UpdateDialogs.h"
 #include "update/UpdateInstall.h"
+#include "update/UpdateManifest.h"
 #include "update/VersionCheck.h"
 
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QCryptographicHash>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <QtTest>
 
 #include <sodium.h>
@@ -59,6 +62,12 @@ struct Publisher {
                             reinterpret_cast<unsigned char*>(secretKey.data()));
     }
     QByteArray key() const { return publicKey.toBase64(); }
+    // The manifest the publisher signs for `installer` as `version` (its size and SHA-256).
+    static QByteArray manifest(const QByteArray& installer, const QString& version)
+    {
+        return "{\"version\": " + version.toUtf8() + ", \"size\": " + QByteArray::number(installer.size())
+            + ", \"sha256\": \"" + QCryptographicHash::hash(installer, QCryptographicHash::Sha256).toHex() + "\"}\n";
+    }
     QByteArray sign(const QByteArray& file) const
     {
         QByteArray signature(crypto_sign_BYTES, '\0');
@@ -70,10 +79,11 @@ struct Publisher {
 };
 
 // A web server on the loopback serving files by path. A file can be served whole, cut off halfway
-// (the connection closes after half of the announced length), or stalled after its first part.
+// (the connection closes after half of the announced length), stalled after its first part, or
+// without end (no length announced, the body repeated until the client hangs up).
 class FileServer : public QObject {
 public:
-    enum class Mode { Whole, Dropped, Stalled };
+    enum class Mode { Whole, Dropped, Stalled, Endless };
 
     FileServer()
     {
@@ -89,6 +99,16 @@ public:
                     return;
                 }
                 const auto& [body, mode] = m_files.value(path);
+                if (mode == Mode::Endless) {
+                    socket->write("HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n");
+                    auto* more = new QTimer(socket);
+                    connect(more, &QTimer::timeout, socket, [socket, body] {
+                        if (socket->state() == QAbstractSocket::ConnectedState && socket->bytesToWrite() < 4 * body.size())
+                            socket->write(body);
+                    });
+                    more->start(5);
+                    return;
+                }
                 socket->write("HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(body.size())
                               + "\r\nConnection: close\r\n\r\n");
                 if (mode == Mode::Whole) {
@@ -117,6 +137,16 @@ private:
 QByteArray harmlessInstaller(const QString& marker)
 {
     return "#!/bin/sh\necho started > '" + marker.toUtf8() + "'\n" + QByteArray(64 * 1024, '#') + "\n";
+}
+
+// Serves `installer` at `path` with its manifest for `version`, signed by `publisher`.
+void publish(FileServer& server, const Publisher& publisher, const QByteArray& path, const QByteArray& installer,
+             const QString& version = QStringLiteral("1.25"), FileServer::Mode mode = FileServer::Mode::Whole)
+{
+    const QByteArray manifest = Publisher::manifest(installer, version);
+    server.serve(path, installer, mode);
+    server.serve(path + ".manifest", manifest);
+    server.serve(path + ".manifest.sig", publisher.sign(manifest).toBase64());
 }
 
 VersionOffer offerAt(const QString& url)
@@ -232,26 +262,35 @@ private slots:
         QCOMPARE(progressText(0.4527), QStringLiteral("45.27%"));
         QCOMPARE(progressText(0), QStringLiteral("0.00%"));
         QCOMPARE(progressText(1), QStringLiteral("100.00%"));
-        // The signature sits beside the installer; an access token in the query stays the installer's.
-        QCOMPARE(signatureUrl(QUrl(QStringLiteral("https://dl.test/v/velmo%20setup?token=a.b"))),
-                 QUrl(QStringLiteral("https://dl.test/v/velmo%20setup.sig?token=a.b")));
+        // The manifest sits beside the installer; an access token in the query stays the installer's.
+        const QUrl installer(QStringLiteral("https://dl.test/v/velmo%20setup?token=a.b"));
+        QCOMPARE(UpdateManifest::url(installer), QUrl(QStringLiteral("https://dl.test/v/velmo%20setup.manifest?token=a.b")));
+        QCOMPARE(UpdateManifest::signatureUrl(installer),
+                 QUrl(QStringLiteral("https://dl.test/v/velmo%20setup.manifest.sig?token=a.b")));
         QCOMPARE(QFileInfo(installerPath()).fileName(), QStringLiteral("update"));
         QCOMPARE(QFileInfo(installerPath()).dir().dirName(), QCoreApplication::applicationName());
     }
 
-    void signatures_data()
+    // The publisher signs the version together with the installer's size and SHA-256: only a
+    // manifest of the publisher's, for the announced version, vouches for a file, and only for the
+    // very file it describes.
+    void manifests_data()
     {
         QTest::addColumn<QString>("change");
         QTest::addColumn<bool>("trusted");
-        QTest::newRow("raw signature") << "" << true;
-        QTest::newRow("base64 signature") << "base64" << true;
+        QTest::newRow("base64 signature") << "" << true;
+        QTest::newRow("raw signature") << "raw" << true;
+        QTest::newRow("older signed installer offered as newer") << "older" << false;
+        QTest::newRow("manifest changed after signing") << "manifest tampered" << false;
         QTest::newRow("another publisher") << "other key" << false;
-        QTest::newRow("file changed after signing") << "tampered" << false;
         QTest::newRow("no publisher key in this build") << "no key" << false;
         QTest::newRow("signature is not one") << "garbage" << false;
+        QTest::newRow("not a manifest") << "not json" << false;
+        QTest::newRow("file changed after signing") << "file tampered" << false;
+        QTest::newRow("file cut short") << "short" << false;
         QTest::newRow("no file") << "missing" << false;
     }
-    void signatures()
+    void manifests()
     {
         QFETCH(QString, change);
         QFETCH(bool, trusted);
@@ -259,47 +298,65 @@ private slots:
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("update"));
         const QByteArray file = harmlessInstaller(dir.filePath(QStringLiteral("ran")));
-        QByteArray signature = publisher.sign(file);
+        QByteArray manifest = Publisher::manifest(file, change == "older" ? QStringLiteral("1.2") : QStringLiteral("1.25"));
+        if (change == "not json")
+            manifest = "version 1.25";
+        QByteArray signature = publisher.sign(manifest).toBase64() + "\n";
         QByteArray key = publisher.key();
-        QFile out(path);
-        QVERIFY(out.open(QIODevice::WriteOnly));
-        out.write(change == "tampered" ? file + "rm -rf ~\n" : file);
-        out.close();
-        if (change == "base64")
-            signature = signature.toBase64() + "\n";
+        QByteArray written = file;
+        if (change == "raw")
+            signature = publisher.sign(manifest);
+        else if (change == "manifest tampered")
+            manifest.replace("1.25", "9.25");
         else if (change == "other key")
             key = Publisher().key();
         else if (change == "no key")
             key.clear();
         else if (change == "garbage")
             signature = "not a signature";
-        else if (change == "missing")
+        else if (change == "file tampered")
+            written[10] = 'X';
+        else if (change == "short")
+            written.chop(1);
+        QFile out(path);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write(written);
+        out.close();
+        if (change == "missing")
             QFile::remove(path);
-        const Status verified = verifyInstaller(path, signature, key);
-        QVERIFY2(verified.ok() == trusted, qPrintable(verified.error()));
+        const Result<UpdateManifest> verified = UpdateManifest::verify(manifest, signature, key, 1.25);
+        const Status matches = verified ? verified->matches(path) : Status::of(verified);
+        QVERIFY2(matches.ok() == trusted, qPrintable(matches.error()));
+        if (trusted)
+            QCOMPARE(verified->size, qint64(file.size()));
     }
 
-    // "Update" downloads the installer and its signature, "Install" starts only a validly signed,
-    // whole installer; any other shows "Update Failed", runs nothing and keeps the dialog. However
-    // the download ends, the newer version is no longer announced.
+    // "Update" downloads the signed manifest and then the installer, "Install" starts only the
+    // whole installer the publisher vouched for, for the announced version; any other shows
+    // "Update Failed", runs nothing and keeps the dialog. However the download ends, the newer
+    // version is no longer announced.
     void downloadAndInstall_data()
     {
         QTest::addColumn<QString>("path");
         QTest::addColumn<bool>("signedByPublisher");
         QTest::addColumn<bool>("plainHttpAllowed");
+        QTest::addColumn<bool>("downloaded");
         QTest::addColumn<bool>("started");
-        QTest::newRow("signed") << "/good" << true << true << true;
-        QTest::newRow("signed by another") << "/other" << true << true << false;
-        QTest::newRow("no signature published") << "/unsigned" << true << true << false;
-        QTest::newRow("server drops mid-download") << "/dropped" << true << true << false;
-        QTest::newRow("build without a publisher key") << "/good" << false << true << false;
-        QTest::newRow("plain http in production") << "/good" << true << false << false;
+        QTest::newRow("signed") << "/good" << true << true << true << true;
+        QTest::newRow("signed by another") << "/other" << true << true << false << false;
+        QTest::newRow("older version's signed installer") << "/older" << true << true << false << false;
+        QTest::newRow("installer swapped on the server") << "/swapped" << true << true << false << false;
+        QTest::newRow("no manifest published") << "/unsigned" << true << true << false << false;
+        QTest::newRow("server drops mid-download") << "/dropped" << true << true << false << false;
+        QTest::newRow("build without a publisher key") << "/good" << false << true << false << false;
+        QTest::newRow("plain http in production") << "/good" << true << false << false << false;
     }
     void downloadAndInstall()
     {
         QFETCH(QString, path);
         QFETCH(bool, signedByPublisher);
         QFETCH(bool, plainHttpAllowed);
+        QFETCH(bool, downloaded);
         QFETCH(bool, started);
         test::TestContext tc(test::at(2026, 12, 16, 14, 3, 7));
         AppContext& ctx = tc.ctx();
@@ -311,13 +368,13 @@ private slots:
         const QByteArray installer = harmlessInstaller(marker);
         const Publisher publisher;
         FileServer server;
-        server.serve("/good", installer);
-        server.serve("/good.sig", publisher.sign(installer).toBase64());
-        server.serve("/other", installer);
-        server.serve("/other.sig", Publisher().sign(installer));
+        publish(server, publisher, "/good", installer);
+        publish(server, Publisher(), "/other", installer);
+        publish(server, publisher, "/older", installer, QStringLiteral("1.2"));
+        publish(server, publisher, "/swapped", installer);
+        server.serve("/swapped", harmlessInstaller(marker) + "echo more\n");
         server.serve("/unsigned", installer);
-        server.serve("/dropped", installer, FileServer::Mode::Dropped);
-        server.serve("/dropped.sig", publisher.sign(installer));
+        publish(server, publisher, "/dropped", installer, QStringLiteral("1.25"), FileServer::Mode::Dropped);
 
         QWidget page;
         page.resize(800, 600);
@@ -341,9 +398,8 @@ private slots:
         QCOMPARE(bar->maximum(), 0); // indeterminate until a share is known
         QTRY_VERIFY_WITH_TIMEOUT(install->isVisible(), test::kAwaitMs);
         QCOMPARE(ctx.prefs().get(pref::newVersion, true), false);
-        const bool whole = QFile::exists(options.installerPath);
-        QCOMPARE(whole, (path == "/good" || path == "/other") && plainHttpAllowed);
-        if (whole) {
+        QCOMPARE(QFile::exists(options.installerPath), downloaded);
+        if (downloaded) {
             QCOMPARE(test::find<QLabel>(dialog, QStringLiteral("updateProgressText"))->text(), QStringLiteral("100.00%"));
             QVERIFY(bar->property("complete").toBool());
         }
@@ -352,6 +408,8 @@ private slots:
         if (started) {
             QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(marker), test::kAwaitMs);
             QVERIFY(endings.isEmpty());
+            // The installer runs: nothing is left to cancel.
+            QVERIFY(!test::find<QPushButton>(dialog, QStringLiteral("cancelButton"))->isEnabled());
             QTRY_COMPARE_WITH_TIMEOUT(endings, QList<int> {0}, 7000); // five seconds later
         } else {
             QVERIFY(test::waitForToast(QStringLiteral("error"), QStringLiteral("Update Failed")));
@@ -361,6 +419,70 @@ private slots:
             QVERIFY(endings.isEmpty());
         }
         delete alive;
+    }
+
+    // "Install" and then "Cancel" before the installer started: nothing starts and the program
+    // keeps running.
+    void cancelAfterInstall()
+    {
+        test::TestContext tc(test::at(2026, 12, 16, 14, 3, 7));
+        AppContext& ctx = tc.ctx();
+        QList<int> endings;
+        ctx.setProgramEnd([&](int code) { endings << code; });
+        QTemporaryDir dir;
+        const QString marker = dir.filePath(QStringLiteral("installer-ran"));
+        const Publisher publisher;
+        FileServer server;
+        publish(server, publisher, "/good", harmlessInstaller(marker));
+        QWidget page;
+        page.resize(800, 600);
+        page.show();
+        UpdateDialog::Options options {dir.filePath(QStringLiteral("velmo/update")), publisher.key(), true};
+        auto* dialog = new UpdateDialog(ctx, offerAt(server.url(QStringLiteral("/good"))), options, &page);
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        QPointer<UpdateDialog> alive(dialog);
+        dialog->open();
+        auto* install = test::find<QPushButton>(dialog, QStringLiteral("installButton"));
+        QTest::mouseClick(test::find<QPushButton>(dialog, QStringLiteral("updateButton")), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(install->isVisible(), test::kAwaitMs);
+        QVERIFY(QFile::exists(options.installerPath));
+
+        // The check runs on a worker; "Cancel" comes before its answer is back on the UI thread.
+        install->click();
+        test::find<QPushButton>(dialog, QStringLiteral("cancelButton"))->click();
+        QTRY_VERIFY(!alive);
+        // The check has answered; had it started the installer, the script would have run by now.
+        QVERIFY(QThreadPool::globalInstance()->waitForDone(test::kAwaitMs));
+        QTest::qWait(500);
+        QVERIFY(!QFile::exists(marker));
+        QVERIFY(endings.isEmpty());
+        QVERIFY(!test::visibleToasts().contains(test::ToastInfo {QStringLiteral("error"), QStringLiteral("Update Failed")}));
+    }
+
+    // A server that sends more than the manifest's size is cut off there, not read to its end,
+    // and leaves no installer.
+    void downloadStopsAtTheManifestSize()
+    {
+        test::TestContext tc(test::at(2026, 12, 16, 14, 3, 7));
+        AppContext& ctx = tc.ctx();
+        QTemporaryDir dir;
+        const Publisher publisher;
+        const QByteArray installer = harmlessInstaller(dir.filePath(QStringLiteral("ran")));
+        FileServer server;
+        publish(server, publisher, "/endless", installer, QStringLiteral("1.25"), FileServer::Mode::Endless);
+        UpdateDownload::Options options;
+        options.url = QUrl(server.url(QStringLiteral("/endless")));
+        options.version = 1.25;
+        options.publisherKey = publisher.key();
+        options.installerPath = dir.filePath(QStringLiteral("velmo/update"));
+        options.allowPlainHttp = true;
+        UpdateDownload download(ctx, options);
+        QSignalSpy finished(&download, &UpdateDownload::finished);
+        download.start();
+        QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, test::kAwaitMs);
+        QCOMPARE(finished.first().first().toBool(), false);
+        QVERIFY2(download.error().contains(QString::number(installer.size())), qPrintable(download.error()));
+        QVERIFY(!QFile::exists(options.installerPath));
     }
 
     // "Cancel" mid-download stops it, closes the dialog, leaves no installer, and the newer
@@ -374,8 +496,7 @@ private slots:
         const Publisher publisher;
         const QByteArray installer = harmlessInstaller(dir.filePath(QStringLiteral("ran")));
         FileServer server;
-        server.serve("/slow", installer, FileServer::Mode::Stalled);
-        server.serve("/slow.sig", publisher.sign(installer));
+        publish(server, publisher, "/slow", installer, QStringLiteral("1.25"), FileServer::Mode::Stalled);
         QWidget page;
         page.resize(800, 600);
         page.show();

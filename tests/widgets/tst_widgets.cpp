@@ -1,7 +1,12 @@
+#include "widgets/BarrierDialog.h"
+#include "widgets/FileDialogs.h"
 #include "widgets/ListFrame.h"
 #include "widgets/SearchField.h"
 
 #include <QAction>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTableWidget>
 #include <QToolButton>
@@ -57,6 +62,43 @@ private slots:
         QVERIFY(!actions.isEmpty());
         for (QAction* a : actions)
             QCOMPARE(a->text(), QStringLiteral("Clear search"));
+    }
+
+    // The program's yes-or-no question: its confirming button says yes; "Cancel" and a click
+    // outside say no; each answers once, after the card closed.
+    void questionsAnswerOnce_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<bool>("yes");
+        QTest::newRow("confirmed") << "confirmButton" << true;
+        QTest::newRow("cancelled") << "cancelButton" << false;
+        QTest::newRow("click outside") << "" << false;
+    }
+    void questionsAnswerOnce()
+    {
+        QFETCH(QString, answer);
+        QFETCH(bool, yes);
+        QWidget window;
+        window.resize(600, 400);
+        window.show();
+        FileDialogs dialogs;
+        QList<bool> answers;
+        dialogs.confirm(&window, QStringLiteral("Long Sale"), QStringLiteral("Sell 13 h?"), QStringLiteral("Yes, Sell"),
+                        [&](bool said) { answers << said; });
+        auto* question = window.findChild<BarrierDialog*>(QStringLiteral("confirmQuestion"));
+        QVERIFY(question);
+        QTRY_VERIFY(question->isVisible());
+        QCOMPARE(question->titleLabel()->text(), QStringLiteral("Long Sale"));
+        QCOMPARE(question->findChild<QLabel*>(QStringLiteral("confirmText"))->text(), QStringLiteral("Sell 13 h?"));
+        QCOMPARE(question->findChild<QPushButton*>(QStringLiteral("confirmButton"))->text(), QStringLiteral("Yes, Sell"));
+        QPointer<BarrierDialog> alive(question);
+        if (answer.isEmpty())
+            QTest::mouseClick(question, Qt::LeftButton, {}, QPoint(2, 2));
+        else
+            question->findChild<QPushButton*>(answer)->click();
+        QCOMPARE(answers, QList<bool> {yes});
+        QTRY_VERIFY(!alive);
+        QCOMPARE(answers.size(), 1);
     }
 };
 

@@ -4,11 +4,14 @@
 #include "TimeField.h"
 #include "context/AppContext.h"
 #include "core/TimeOfDay.h"
+#include "play/SaleQuote.h"
 #include "prefs/Preferences.h"
 #include "widgets/LabelledCheckBox.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace velmo {
@@ -18,6 +21,7 @@ AddTimeDialog::AddTimeDialog(PlayScreens& services, const RecordData& record, bo
       m_openedAt(services.ctx().clock().now()), m_fromAlert(fromAlert), m_mode(timeModeFromPreference(services.ctx().prefs().get(pref::setTimePurchased, true))),
       m_credentials(Credentials::read(services.ctx().prefs())),
       m_time(new TimeField(timeofday::oneHour(), m_mode, card())),
+      m_sold(new QLabel(card())),
       m_bonus(new LabelledCheckBox(QStringLiteral("bonusCheck"), QStringLiteral("Bonus"), card())),
       m_pin(new QLineEdit(card()))
 {
@@ -37,6 +41,14 @@ AddTimeDialog::AddTimeDialog(PlayScreens& services, const RecordData& record, bo
     m_pin->setEnabled(pinStored);
 
     body()->addWidget(m_time);
+    // What the pick adds, kept current as the attendant picks and as the clock moves on.
+    m_sold->setObjectName(QStringLiteral("soldDurationLabel"));
+    body()->addWidget(m_sold);
+    connect(m_time, &TimeField::picked, this, &AddTimeDialog::showSold);
+    auto* soldTicker = new QTimer(this);
+    connect(soldTicker, &QTimer::timeout, this, &AddTimeDialog::showSold);
+    soldTicker->start(1000);
+    showSold();
     body()->addWidget(m_bonus);
     body()->addWidget(m_pin);
 
@@ -52,6 +64,34 @@ AddTimeDialog::AddTimeDialog(PlayScreens& services, const RecordData& record, bo
 void AddTimeDialog::redraw()
 {
     m_pin->setVisible(m_bonus->isChecked());
+}
+
+void AddTimeDialog::showSold()
+{
+    const QString text = SaleQuote::of(m_mode, m_time->value(), m_services.ctx().clock().now()).text();
+    if (m_sold->text() != text) {
+        m_sold->setText(text);
+        m_sold->setAccessibleName(text);
+    }
+}
+
+void AddTimeDialog::confirmLongSale(const AddTimeRequest& request, std::function<void()> proceed)
+{
+    const SaleQuote quote = SaleQuote::of(request.mode, request.picked, m_services.ctx().clock().now());
+    if (!quote.isLong()) {
+        proceed();
+        return;
+    }
+    // Bonus time is free; bought time is priced as its charge will be.
+    const Result<double> price = request.bonus
+        ? Result<double>(0.0)
+        : quote.price(m_services.ctx().db(), m_services.ops(), m_record.console, m_record.multiplayer,
+                      m_record.micSupport);
+    m_services.ctx().dialogs().confirm(this, QStringLiteral("Long Sale"), quote.longSaleQuestion(price),
+                                       QStringLiteral("Yes, Sell"), [proceed = std::move(proceed)](bool yes) {
+        if (yes)
+            proceed();
+    });
 }
 
 bool AddTimeDialog::pinAccepted(const QString& typed) const
@@ -105,10 +145,12 @@ void AddTimeDialog::add()
         m_services.ctx().showErrorToast(this, QStringLiteral("Invalid Admin Password"));
         return;
     }
-    if (!write(request(true)))
-        return;
-    finish(QDialog::Accepted);
-    m_services.ctx().restartApp();
+    confirmLongSale(request(true), [this, r = request(true)] {
+        if (!write(r))
+            return;
+        finish(QDialog::Accepted);
+        m_services.ctx().restartApp();
+    });
 }
 
 void AddTimeDialog::enterInPin()
@@ -118,9 +160,11 @@ void AddTimeDialog::enterInPin()
         return;
     }
     // Enter adds without rebuilding the view and without telling the cloud.
-    if (!write(request(false)))
-        return;
-    finish(QDialog::Accepted);
+    confirmLongSale(request(false), [this, r = request(false)] {
+        if (!write(r))
+            return;
+        finish(QDialog::Accepted);
+    });
 }
 
 void AddTimeDialog::cancel()

@@ -6,6 +6,9 @@
 #include "prefs/Credentials.h"
 #include "widgets/BarrierDialog.h"
 
+#include <functional>
+
+class QLabel;
 class QLineEdit;
 
 namespace velmo {
@@ -24,6 +27,8 @@ public:
     bool fromAlert() const { return m_fromAlert; }
     TimeField* timeField() const { return m_time; }
     QLineEdit* pinField() const { return m_pin; }
+    // What the picked time adds now ("Sells 2 h 15 min"), as shown under the time field.
+    QLabel* soldLabel() const { return m_sold; }
 
 private:
     void redraw();
@@ -32,6 +37,9 @@ private:
     void add();
     void enterInPin();
     void cancel();
+    void showSold();
+    // Runs `proceed` at once, or after a second yes when `request` sells more than half a day.
+    void confirmLongSale(const AddTimeRequest& request, std::function<void()> proceed);
 
     // Adds; on a failure the dialog stays open with an error toast.
     bool write(const AddTimeRequest& request);
@@ -46,6 +54,7 @@ private:
     TimeMode m_mode;
     Credentials m_credentials;
     TimeField* m_time;
+    QLabel* m_sold;
     LabelledCheckBox* m_bonus;
     QLineEdit* m_pin;
 };

@@ -7,6 +7,7 @@
 #include "context/AppContext.h"
 #include "core/TimeOfDay.h"
 #include "hub/Bookings.h"
+#include "play/SaleQuote.h"
 #include "play/StartPlayRules.h"
 #include "prefs/Preferences.h"
 #include "theme/Icons.h"
@@ -30,6 +31,7 @@ StartPlayDialog::StartPlayDialog(PlayScreens& services, QWidget* parent)
       m_customer(new SelectionHolder(this)), m_uid(new SelectionHolder(this)), m_photo(new SelectionHolder(this)),
       m_time(new TimeField(
           m_mode == TimeMode::Purchased ? timeofday::oneHour() : services.ctx().clock().now(), m_mode, card())),
+      m_sold(new QLabel(card())),
       m_multiplayer(new LabelledCheckBox(QStringLiteral("multiplayerCheck"), QStringLiteral("Multiplayer"), card())),
       m_microphone(new LabelledCheckBox(QStringLiteral("microphoneCheck"), QStringLiteral("Microphone"), card())),
       m_customerRow(new QWidget(card())), m_customerLayout(new QHBoxLayout(m_customerRow)),
@@ -50,6 +52,15 @@ StartPlayDialog::StartPlayDialog(PlayScreens& services, QWidget* parent)
     titleRow->addWidget(changeMode);
     body()->addLayout(titleRow);
     body()->addWidget(m_time);
+    // What the pick sells, kept current as the attendant picks and as the clock moves on (in
+    // end-time mode the same end sells less each minute, and nearly a day once its minute passed).
+    m_sold->setObjectName(QStringLiteral("soldDurationLabel"));
+    body()->addWidget(m_sold);
+    connect(m_time, &TimeField::picked, this, &StartPlayDialog::showSold);
+    auto* soldTicker = new QTimer(this);
+    connect(soldTicker, &QTimer::timeout, this, &StartPlayDialog::showSold);
+    soldTicker->start(1000);
+    showSold();
 
     auto* extras = new QHBoxLayout;
     extras->addWidget(m_multiplayer);
@@ -141,6 +152,16 @@ void StartPlayDialog::changeTimerMode()
     m_services.ctx().showInfoToast(this, QStringLiteral("Set Time Mode Change\nRESET TIME"));
     m_services.ctx().prefs().set(pref::setTimePurchased, m_mode == TimeMode::Purchased);
     m_time->setMode(m_mode);
+    showSold();
+}
+
+void StartPlayDialog::showSold()
+{
+    const QString text = SaleQuote::of(m_mode, m_time->value(), m_services.ctx().clock().now()).text();
+    if (m_sold->text() != text) {
+        m_sold->setText(text);
+        m_sold->setAccessibleName(text);
+    }
 }
 
 void StartPlayDialog::setCustomerKind(bool local)
@@ -190,8 +211,26 @@ void StartPlayDialog::add()
         m_services.ctx().showErrorToast(this, QStringLiteral("Select Console/TV"));
         return;
     }
+    const StartPlayRequest r = request();
+    const SaleQuote quote = SaleQuote::of(r.mode, r.picked, m_services.ctx().clock().now());
+    if (!quote.isLong()) {
+        start(r);
+        return;
+    }
+    // A sale of more than half a day is asked about once more, with what it sells and costs.
+    const Result<double> price = quote.price(m_services.ctx().db(), m_services.ops(), r.console, r.multiplayer,
+                                             r.micSupport);
+    m_services.ctx().dialogs().confirm(this, QStringLiteral("Long Sale"), quote.longSaleQuestion(price),
+                                       QStringLiteral("Yes, Sell"), [this, r](bool yes) {
+        if (yes)
+            start(r);
+    });
+}
+
+void StartPlayDialog::start(const StartPlayRequest& request)
+{
     // A failed write keeps the dialog open with the reason, so nothing is lost.
-    const Result<qint64> id = m_services.ops().startPlay(request());
+    const Result<qint64> id = m_services.ops().startPlay(request);
     if (!id) {
         m_services.ctx().showErrorToast(this, id.error());
         return;

@@ -5,6 +5,7 @@
 
 class QButtonGroup;
 class QHBoxLayout;
+class QLabel;
 class QPushButton;
 
 namespace velmo {
@@ -32,6 +33,8 @@ public:
 
     // The request "Add" would send now.
     StartPlayRequest request() const;
+    // What the picked time sells now ("Sells 2 h 15 min"), as shown under the time field.
+    QLabel* soldLabel() const { return m_sold; }
 
 signals:
     void ready();
@@ -44,6 +47,8 @@ private:
     void setCustomerKind(bool local);
     void rebuildCustomerPicker();
     void add();
+    void start(const StartPlayRequest& request);
+    void showSold();
 
     PlayScreens& m_services;
     TimeMode m_mode;
@@ -56,6 +61,7 @@ private:
     SelectionHolder* m_uid;
     SelectionHolder* m_photo;
     TimeField* m_time;
+    QLabel* m_sold;
     LabelledCheckBox* m_multiplayer;
     LabelledCheckBox* m_microphone;
     QWidget* m_customerRow;
