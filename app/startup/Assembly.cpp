@@ -2,6 +2,7 @@
 
 #include "account/AccountPage.h"
 #include "account/AuthScreen.h"
+#include "account/StartingPage.h"
 #include "account/VerificationPage.h"
 #include "admin/AdminSettingsPage.h"
 #include "admin/DatabaseBackup.h"
@@ -79,17 +80,13 @@ void registerPages(PageRegistry& pages, PlayScreens& play, HubListener& hub)
     pages.registerPage(QString(route::auth), [](AppContext& ctx, QWidget* parent) { return new AuthScreen(ctx, parent); });
     pages.registerPage(QString(route::verify),
                        [](AppContext& ctx, QWidget* parent) { return new VerificationPage(ctx, parent); });
-    pages.registerPage(QString(route::starting), [](AppContext&, QWidget* parent) {
-        auto* page = new QWidget(parent);
-        page->setObjectName(QStringLiteral("startingPage"));
-        page->setProperty("page", true);
-        page->setAutoFillBackground(true);
-        return page;
-    });
+    pages.registerPage(QString(route::starting),
+                       [](AppContext& ctx, QWidget* parent) { return new StartingPage(ctx, parent); });
     pages.registerPage(QString(route::booked),
                        [](AppContext& ctx, QWidget* parent) { return new BookedConsolesPage(ctx, parent); });
     // Nobody signed in: the authentication screen, so that no other page can be reached. Until the
-    // kept sign-in is read (just after the window first shows), an empty page.
+    // kept sign-in is read (just after the window first shows, however long the keyring takes), a
+    // page that says so.
     pages.setFirstRoute([](AppContext& ctx) {
         if (ctx.account().currentUid())
             return QString(route::home);
