@@ -2,9 +2,12 @@
 
 #include "cloud/AuthClient.h"
 #include "cloud/DocumentStore.h"
+#include "cloud/TokenStore.h"
 #include "context/AppContext.h"
 #include "db/LocalDatabase.h"
+#include "hub/HubCompletion.h"
 #include "hub/HubDirectory.h"
+#include "prefs/ConsoleUploadMark.h"
 #include "prefs/Preferences.h"
 
 #include <QPointer>
@@ -79,6 +82,11 @@ AuthFailureView signInFailureView(const QString& failure)
 
 AuthFailureView signUpFailureView(const QString& failure, const QString& authHost)
 {
+    if (failure == kMissingHubName) {
+        AuthFailureView view;
+        view.hubNameError = QStringLiteral("Hub Name not provided");
+        return view;
+    }
     if (failure == QStringLiteral("Failed host lookup: '%1'").arg(authHost)) {
         AuthFailureView view;
         view.silent = true;
@@ -114,6 +122,7 @@ void AccountOperations::logIn(const QString& email, const QString& password, QOb
                             if (!account)
                                 return done(Status::failure(account.error()));
                             keepName(*account);
+                            completeHubInBackground(m_ctx);
                             done(Status());
                         });
 }
@@ -127,6 +136,18 @@ void AccountOperations::signUp(const SignUpForm& form, QObject* context, std::fu
 {
     AuthClient& auth = m_ctx.auth();
     const Owner owner(context);
+    if (form.hubName.trimmed().isEmpty()) {
+        // Refused like the service refuses a missing address, later and before any account exists.
+        QTimer::singleShot(0, &auth, [owner, done = std::move(done)] {
+            if (owner.gone())
+                return;
+            SignUpOutcome outcome;
+            outcome.refused = true;
+            outcome.failure = QString(kMissingHubName);
+            done(outcome);
+        });
+        return;
+    }
     auth.signUp(form.email.trimmed(), form.password.trimmed(), context,
                 [this, form, owner, done = std::move(done)](Result<AuthAccount> created) mutable {
         if (!created) {
@@ -140,6 +161,9 @@ void AccountOperations::signUp(const SignUpForm& form, QObject* context, std::fu
             outcome.failure = failure;
             done(outcome);
         };
+        // Kept at once: should a later step fail, the next sign-in or start completes the hub's
+        // documents under this name.
+        m_ctx.prefs().set(pref::hubName, form.hubName.trimmed());
         if (owner.gone())
             return;
         m_ctx.auth().updateDisplayName(form.fullName.trimmed(), owner.get(),
@@ -230,26 +254,56 @@ void AccountOperations::needsVerification(QObject* context, std::function<void(b
     m_ctx.auth().lookup(context, [done](Result<AuthAccount> account) { done(account && !account->emailVerified); });
 }
 
-void AccountOperations::logOut()
+void AccountOperations::logOut(QObject* context, std::function<void(QString)> notRemoved)
 {
-    m_ctx.auth().signOut();
+    signOutAndEnd(context, std::move(notRemoved));
     m_ctx.prefs().remove(pref::name);
     m_ctx.prefs().set(pref::localUser, true);
     if (auto removed = m_ctx.db().remove(QStringLiteral("online_user"), {}); !removed)
         qWarning("The online customers were not removed at log-out: %s", qPrintable(removed.error()));
-    endSoon();
 }
 
-void AccountOperations::logOutUnverified()
+void AccountOperations::logOutUnverified(QObject* context, std::function<void(QString)> notRemoved)
 {
+    signOutAndEnd(context, std::move(notRemoved));
+}
+
+void AccountOperations::signOutAndEnd(QObject* context, std::function<void(QString)> notRemoved)
+{
+    // A console upload an earlier version marked for nobody in particular belongs to this owner.
+    if (const Result<QString> uid = m_ctx.account().currentUid())
+        settleUntiedConsoleUpload(m_ctx.prefs(), *uid);
+
+    // The program ends once both the second has passed and the keyring has let go of the sign-in.
+    // Both are bound to process-wide objects: the page that asked may go first.
+    struct Ending {
+        bool delayOver = false;
+        bool removed = false;
+    };
+    auto ending = std::make_shared<Ending>();
+    AppContext* ctx = &m_ctx;
+    const Owner owner(context);
+    m_ctx.tokens().clear(&m_ctx.tokens(), [ctx, ending, owner, notRemoved = std::move(notRemoved)](Status removed) {
+        if (!removed) {
+            const QString text = QStringLiteral("The sign-in could not be removed from the system keyring (%1). "
+                                                "The desk stays signed out until the program ends, but the next "
+                                                "start signs in again.")
+                                     .arg(removed.error());
+            qWarning("%s", qPrintable(text));
+            if (notRemoved && !owner.gone())
+                notRemoved(text);
+            return;
+        }
+        ending->removed = true;
+        if (ending->delayOver)
+            ctx->endProgram(0);
+    });
     m_ctx.auth().signOut();
-    endSoon();
-}
-
-void AccountOperations::endSoon()
-{
-    // Bound to the authentication client: a context that goes away first takes the timer along.
-    QTimer::singleShot(kEndDelayMs, &m_ctx.auth(), [ctx = &m_ctx] { ctx->endProgram(0); });
+    QTimer::singleShot(kEndDelayMs, &m_ctx.auth(), [ctx, ending] {
+        ending->delayOver = true;
+        if (ending->removed)
+            ctx->endProgram(0);
+    });
 }
 
 } // namespace velmo

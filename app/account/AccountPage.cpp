@@ -4,6 +4,7 @@
 #include "cloud/AuthClient.h"
 #include "context/AppContext.h"
 #include "prefs/Preferences.h"
+#include "shell/Navigator.h"
 #include "shell/Routes.h"
 #include "theme/Icons.h"
 #include "theme/Theme.h"
@@ -22,6 +23,14 @@ QString ownerName(AppContext& ctx)
     if (!name.isEmpty() || !ctx.auth().session())
         return name;
     return ctx.auth().session()->email;
+}
+
+void showLogOutNotKept(AppContext& ctx, const QString& text)
+{
+    // Signed out already: only the authentication screen fits now.
+    if (Navigator* navigator = ctx.navigator())
+        navigator->setBottom(QString(route::auth));
+    ctx.showErrorToast(nullptr, text);
 }
 
 AccountPage::AccountPage(AppContext& ctx, QWidget* parent)
@@ -71,7 +80,7 @@ AccountPage::AccountPage(AppContext& ctx, QWidget* parent)
             return;
         m_busy = true;
         redraw();
-        m_ops.logOut();
+        m_ops.logOut(this, [ctx = &this->ctx()](const QString& text) { showLogOutNotKept(*ctx, text); });
     });
     connect(&ctx.broadcasts(), &Broadcasts::onlineChanged, this, &AccountPage::redraw);
     redraw();

@@ -41,4 +41,7 @@ private:
 // The name the account pages greet: `name`, or the signed-in e-mail address when there is none.
 QString ownerName(AppContext& ctx);
 
+// A log-out whose sign-in stayed in the keyring: the authentication screen, and `text` saying so.
+void showLogOutNotKept(AppContext& ctx, const QString& text);
+
 } // namespace velmo

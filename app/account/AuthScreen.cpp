@@ -209,6 +209,8 @@ void AuthScreen::showFailure(const AuthFailureView& view, AuthField* email, Auth
         return;
     email->setError(view.emailError);
     password->setError(view.passwordError);
+    if (m_hubName && email == m_upEmail)
+        m_hubName->setError(view.hubNameError);
     if (view.clearEmail)
         email->edit()->clear();
     if (view.clearPassword)
@@ -255,6 +257,7 @@ void AuthScreen::signUp()
     setSignUpBusy(true);
     m_upEmail->setError({});
     m_upPassword->setError({});
+    m_hubName->setError({});
     SignUpForm form {m_fullName->text(), m_upEmail->text(), m_hubName->text(), m_phone->text(), m_upPassword->text()};
     m_ops.signUp(form, this, [this](SignUpOutcome outcome) {
         if (outcome.ok)

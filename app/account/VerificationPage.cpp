@@ -61,7 +61,7 @@ VerificationPage::VerificationPage(AppContext& ctx, QWidget* parent)
     connect(m_button, &QPushButton::clicked, this, &VerificationPage::check);
     connect(m_logOut, &QPushButton::clicked, this, [this] {
         m_logOut->setEnabled(false);
-        m_ops.logOutUnverified();
+        m_ops.logOutUnverified(this, [ctx = &m_ctx](const QString& text) { showLogOutNotKept(*ctx, text); });
     });
     connect(&ctx.broadcasts(), &Broadcasts::onlineChanged, this, &VerificationPage::redraw);
     redraw();

@@ -19,6 +19,11 @@ TokenStore::TokenStore(Preferences& prefs, std::unique_ptr<SecretVault> vault, i
 {
     m_timer.setSingleShot(true);
     connect(&m_timer, &QTimer::timeout, this, [this] {
+        if (m_running && m_running->waitsForAnswer) {
+            m_slow = true;
+            emit keyringSlow();
+            return;
+        }
         finishCall(
             m_callId, {SecretVault::Outcome::Failed, {}, QStringLiteral("no answer within %1 ms").arg(m_timeoutMs)});
     });
@@ -36,7 +41,8 @@ void TokenStore::load(QObject* context, LoadDone done)
     const quint64 changesAtStart = m_changes;
     enqueue({[this](SecretVault::Done answer) { m_vault->read(QString(kEntry), std::move(answer)); },
         [this, changesAtStart, guard = QPointer<QObject>(context), bound = context != nullptr, done = std::move(done)](
-            SecretVault::Answer answer) { readDone(std::move(answer), changesAtStart, guard, bound, done); }});
+            SecretVault::Answer answer) { readDone(std::move(answer), changesAtStart, guard, bound, done); },
+        true});
 }
 
 void TokenStore::readDone(
@@ -98,7 +104,7 @@ void TokenStore::save(const AuthSession& session)
         }});
 }
 
-void TokenStore::clear()
+void TokenStore::clear(QObject* context, std::function<void(Status)> removed)
 {
     ++m_changes;
     m_session.reset();
@@ -106,9 +112,13 @@ void TokenStore::clear()
     if (m_prefs.holds(QString(pref::authToken.name)))
         m_prefs.remove(pref::authToken);
     enqueue({[this](SecretVault::Done answer) { m_vault->remove(QString(kEntry), std::move(answer)); },
-        [this](SecretVault::Answer answer) {
-            if (answer.outcome == SecretVault::Outcome::Failed)
+        [this, guard = QPointer<QObject>(context), bound = context != nullptr, removed = std::move(removed)](
+            SecretVault::Answer answer) {
+            const bool failed = answer.outcome == SecretVault::Outcome::Failed;
+            if (failed)
                 markUnavailable(answer.error);
+            if (removed && (guard || !bound))
+                removed(failed ? Status::failure(answer.error) : Status());
         }});
 }
 
@@ -160,6 +170,7 @@ void TokenStore::finishCall(quint64 id, SecretVault::Answer answer)
     if (id != m_callId || !m_running)
         return; // an answer after its time limit ran out
     m_timer.stop();
+    m_slow = false;
     ++m_callId;
     Call call = std::move(*m_running);
     m_running.reset();

@@ -2,6 +2,7 @@
 
 #include "AuthSession.h"
 #include "SecretVault.h"
+#include "core/Result.h"
 
 #include <QObject>
 #include <QPointer>
@@ -21,11 +22,13 @@ class Preferences;
 // of the service "velmo-core", as the JSON text of the token record. Moves the record that earlier
 // installations left in the preferences into that storage once.
 //
-// Keyring calls run one after another, each with its own time limit: a locked keyring may wait for
-// a password prompt for ever. When the keyring fails or does not answer, the session is kept in
-// memory for the rest of the run (never written anywhere in the clear), keyringUnavailable() says
-// so once, and later sessions are not written to the keyring in this run; a sign-out still tries to
-// remove the stored record.
+// Keyring calls run one after another. Reading the kept session waits for the keyring however long
+// it takes (a locked keyring asks for its password first): past the time limit keyringSlow() says
+// so, and the answer is taken when it comes, so a slow keyring does not sign the owner out. Writes
+// and removals have the time limit. When the keyring fails or does not answer, the session is kept
+// in memory for the rest of the run (never written anywhere in the clear), keyringUnavailable()
+// says so once, and later sessions are not written to the keyring in this run; a sign-out still
+// tries to remove the stored record.
 //
 // Owned by the program's context, on the UI thread; follows the authentication client.
 class TokenStore final : public QObject {
@@ -47,7 +50,9 @@ public:
     // Keeps `session` and writes it to the keyring.
     void save(const AuthSession& session);
     // Forgets the session and removes it from the keyring (and the legacy preference, if left).
-    void clear();
+    // `removed` gets how the removal from the keyring ended (an entry that was not there counts as
+    // removed), later on this thread unless `context` is gone.
+    void clear(QObject* context = nullptr, std::function<void(Status)> removed = {});
     // Saves the client's session after each change, and clears it when the client signs out.
     void follow(const AuthClient& client);
 
@@ -55,12 +60,16 @@ public:
     bool keptInMemoryOnly() const { return m_memoryOnly; }
     // No keyring call is running or waiting.
     bool isIdle() const { return !m_running && m_queue.empty(); }
+    // A read of the kept session is under way past the time limit.
+    bool isSlow() const { return m_slow; }
 
     static QString unavailableText();
 
 signals:
     // The keyring failed or did not answer: the sign-in lasts only until the program ends. Once.
     void keyringUnavailable(const QString& message);
+    // Reading the kept session takes longer than the time limit; it is still waited for.
+    void keyringSlow();
     // The last keyring call waiting has ended (the program waits for this before it quits).
     void idle();
 
@@ -69,6 +78,7 @@ private:
     struct Call {
         std::function<void(SecretVault::Done)> start;
         Step finish;
+        bool waitsForAnswer = false; // past the time limit: keyringSlow(), not a failure
     };
 
     void enqueue(Call call, bool first = false);
@@ -90,6 +100,7 @@ private:
     std::optional<Call> m_running;
     quint64 m_callId = 0; // the running call's number; a late answer to an earlier one is dropped
     QTimer m_timer;
+    bool m_slow = false;
 };
 
 } // namespace velmo

@@ -6,6 +6,7 @@
 #include "cloud/TokenStore.h"
 #include "db/LocalDatabase.h"
 #include "db/ReadWorker.h"
+#include "prefs/ConsoleUploadMark.h"
 #include "prefs/EncryptedStore.h"
 #include "prefs/Preferences.h"
 
@@ -71,6 +72,9 @@ void AppContext::resumeSignIn(std::function<void()> done)
 {
     m_tokens->load(m_auth.get(), [this, done = std::move(done)](std::optional<AuthSession> session) {
         m_auth->resume(std::move(session));
+        // An upload an earlier version marked belongs to the owner who kept the sign-in, if any.
+        const Result<QString> uid = account().currentUid();
+        settleUntiedConsoleUpload(*m_prefs, uid ? *uid : QString());
         m_signInResumed = true;
         if (done)
             done();

@@ -5,7 +5,7 @@
 #include "context/AppContext.h"
 #include "db/LocalDatabase.h"
 #include "db/Records.h"
-#include "prefs/Preferences.h"
+#include "prefs/ConsoleUploadMark.h"
 
 namespace velmo {
 
@@ -40,9 +40,10 @@ void ConsoleUpload::upload(const ConsoleUploadPlan& plan, QObject* context, std:
         names.append(name);
     payload.insert(QStringLiteral("consoles"), names);
     m_ctx.documents().replace(QStringLiteral("consoles/") + *uid, payload, context,
-                              [ctx = &m_ctx, done = std::move(done)](Status written) {
+                              [ctx = &m_ctx, uid = *uid, done = std::move(done)](Status written) {
         if (written) {
-            ctx->prefs().set(pref::uploadedConsole, true);
+            // For the owner whose board was written, whoever is signed in by now.
+            markConsoleListUploaded(ctx->prefs(), uid);
             emit ctx->broadcasts().shellRefresh(false);
             emit ctx->broadcasts().hubListener(true);
         }

@@ -28,8 +28,8 @@ public:
     // Reads every console of the desk.
     Result<ConsoleUploadPlan> plan() const;
     // Replaces the console board with the plan (`consoles` = the names, over any console of that
-    // key). On success the desk counts as uploaded, the side panels refresh and the hub listener
-    // starts again.
+    // key). On success the desk counts as uploaded for the signed-in owner, the side panels refresh
+    // and the hub listener starts again.
     void upload(const ConsoleUploadPlan& plan, QObject* context, std::function<void(Status)> done);
 
 private:

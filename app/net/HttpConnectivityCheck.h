@@ -15,10 +15,15 @@ class HttpClient;
 class HttpConnectivityCheck final : public ConnectivityCheck {
 public:
     static constexpr int kTimeoutMs = 8000;
-    // The root of the cloud document service: it answers every request, signed in or not.
-    static QUrl defaultUrl() { return QUrl(QStringLiteral("https://firestore.googleapis.com/")); }
 
-    explicit HttpConnectivityCheck(HttpClient& http, QUrl url = defaultUrl());
+    // The root of the real cloud document service: it answers every request, signed in or not.
+    static QUrl defaultUrl() { return QUrl(QStringLiteral("https://firestore.googleapis.com/")); }
+    // The cloud the desk is configured for: the document emulator that FIRESTORE_EMULATOR_HOST names,
+    // else the authentication emulator that FIREBASE_AUTH_EMULATOR_HOST names (both "host:port"), else
+    // the real service. On the emulators the real service may be out of reach on purpose.
+    static QUrl configuredUrl();
+
+    explicit HttpConnectivityCheck(HttpClient& http, QUrl url = configuredUrl());
     void check(QObject* context, std::function<void(bool online)> done) override;
     const QUrl& url() const { return m_url; }
 

@@ -31,6 +31,17 @@ bool classifyTransfer(const QNetworkReply& reply, int timeoutMs, HttpAnswer& ans
     }
 }
 
+// The local document emulator that FIRESTORE_EMULATOR_HOST names is a gRPC server: it speaks
+// HTTP/2 only, without the upgrade from HTTP/1.1 (the connectivity check asks it).
+bool isDocumentEmulator(const QUrl& url)
+{
+    const QString emulator = qEnvironmentVariable("FIRESTORE_EMULATOR_HOST").trimmed();
+    if (emulator.isEmpty() || url.scheme() != QLatin1String("http"))
+        return false;
+    const QUrl named(QStringLiteral("http://%1/").arg(emulator));
+    return url.host() == named.host() && url.port(80) == named.port(80);
+}
+
 // A download follows a few redirects, never to a less safe scheme.
 constexpr int kMaxDownloadRedirects = 5;
 
@@ -70,6 +81,8 @@ HttpClient::Handle QtHttpClient::send(const HttpRequest& request, QObject* conte
         r.setRawHeader(name, value);
     if (request.timeoutMs > 0)
         r.setTransferTimeout(request.timeoutMs);
+    if (isDocumentEmulator(request.url))
+        r.setAttribute(QNetworkRequest::Http2DirectAttribute, true);
     r.setAttribute(QNetworkRequest::RedirectPolicyAttribute, request.followRedirects
                        ? QNetworkRequest::NoLessSafeRedirectPolicy
                        : QNetworkRequest::ManualRedirectPolicy);

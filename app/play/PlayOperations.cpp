@@ -8,6 +8,7 @@
 #include "core/TimeOfDay.h"
 #include "db/LocalDatabase.h"
 #include "db/Records.h"
+#include "prefs/ConsoleUploadMark.h"
 #include "prefs/EncryptedStore.h"
 #include "prefs/Preferences.h"
 
@@ -54,6 +55,7 @@ PlayOperations::PlayOperations(LocalDatabase& db, Preferences& prefs, EncryptedS
       m_prefs(prefs),
       m_encrypted(encrypted),
       m_clock(clock),
+      m_account(account),
       m_cloud(cloud),
       m_pricing(db, account),
       m_ledger(db),
@@ -97,7 +99,7 @@ Result<RecordData> PlayOperations::runningRecord(const RecordData& seen, std::op
     return *current;
 }
 
-bool PlayOperations::consoleListUploaded() const { return m_prefs.get(pref::uploadedConsole, false); }
+bool PlayOperations::consoleListUploaded() const { return velmo::consoleListUploaded(m_prefs, m_account); }
 
 Result<qint64> PlayOperations::startPlay(const StartPlayRequest& request)
 {

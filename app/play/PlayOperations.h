@@ -118,6 +118,7 @@ private:
     Preferences& m_prefs;
     EncryptedStore& m_encrypted;
     const Clock& m_clock;
+    const AccountProvider& m_account; // the board's owner: a console list uploaded for another owner does not count
     PlayCloud& m_cloud;
     Pricing m_pricing;
     SalesLedger m_ledger;

@@ -1,5 +1,7 @@
 #include "PreferenceKeys.h"
 
+#include "ConsoleUploadMark.h"
+
 #include <vector>
 
 namespace velmo {
@@ -19,6 +21,7 @@ std::span<const PrefSpec> preferenceTable()
         {darkModeEnable.name, PrefType::Bool, true},
         {newVersion.name, PrefType::Bool, false},
         {uploadedConsole.name, PrefType::Bool, false},
+        {uploadedConsoleUid.name, PrefType::Text, {}},
         {setTimePurchased.name, PrefType::Bool, true},
         {localUser.name, PrefType::Bool, true},
         {backgroundOpacity.name, PrefType::Double, 0.1},

@@ -2,6 +2,7 @@
 
 #include "account/AccountPage.h"
 #include "account/AuthScreen.h"
+#include "account/StartingPage.h"
 #include "account/VerificationPage.h"
 #include "admin/AdminSettingsPage.h"
 #include "admin/DatabaseBackup.h"
@@ -105,7 +106,7 @@ void registerPages(
     });
     pages.registerPage(QString(route::account), [](AppContext& ctx, QWidget* parent) { return new AccountPage(ctx, parent); });
     // Without the home screen the plays on the consoles still come to their time-ups: they ring,
-    // are charged and alert over the sign-in and verification pages.
+    // are charged and alert over the sign-in, verification and starting pages.
     pages.registerPage(QString(route::auth), [&play](AppContext& ctx, QWidget* parent) {
         auto* auth = new AuthScreen(ctx, parent);
         new TimeUpWatch(play, auth);
@@ -117,17 +118,16 @@ void registerPages(
         new TimeUpWatch(play, page);
         return page;
     });
-    pages.registerPage(QString(route::starting), [](AppContext&, QWidget* parent) {
-        auto* page = new QWidget(parent);
-        page->setObjectName(QStringLiteral("startingPage"));
-        page->setProperty("page", true);
-        page->setAutoFillBackground(true);
+    pages.registerPage(QString(route::starting), [&play](AppContext& ctx, QWidget* parent) {
+        auto* page = new StartingPage(ctx, parent);
+        new TimeUpWatch(play, page);
         return page;
     });
     pages.registerPage(QString(route::booked),
                        [](AppContext& ctx, QWidget* parent) { return new BookedConsolesPage(ctx, parent); });
     // Nobody signed in: the authentication screen, so that no other page can be reached. Until the
-    // kept sign-in is read (just after the window first shows), an empty page.
+    // kept sign-in is read (just after the window first shows, however long the keyring takes), a
+    // page that says so.
     pages.setFirstRoute([](AppContext& ctx) {
         if (ctx.account().currentUid())
             return QString(route::home);

@@ -2,6 +2,7 @@
 
 #include "FontWarmUp.h"
 #include "db/LocalDatabase.h"
+#include "hub/HubCompletion.h"
 #include "shell/AppRoot.h"
 #include "shell/Navigator.h"
 #include "shell/Routes.h"
@@ -141,6 +142,9 @@ std::unique_ptr<Assembly> runEntry(QMainWindow& window, Assembly::Options option
     new AfterFirstPaint(&window, [ctx] {
         ctx->resumeSignIn([ctx] {
             showFirstPage(*ctx);
+            // A sign-up that stopped half-way left the hub's cloud documents unfinished.
+            if (ctx->account().currentUid())
+                completeHubInBackground(*ctx);
             // In the background: whether a newer version of the program is announced.
             checkForNewVersion(*ctx, QCoreApplication::applicationVersion());
         });

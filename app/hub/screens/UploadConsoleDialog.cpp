@@ -1,7 +1,7 @@
 #include "UploadConsoleDialog.h"
 
 #include "context/AppContext.h"
-#include "prefs/Preferences.h"
+#include "prefs/ConsoleUploadMark.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -19,8 +19,10 @@ UploadConsoleDialog::UploadConsoleDialog(AppContext& ctx, QWidget* parent)
     m_status->setWordWrap(true);
     body()->addWidget(m_status);
     setStatus(QStringLiteral("Uploading Consoles to the cloud"));
-    QPushButton* send = addButton(QStringLiteral("uploadButton"), QStringLiteral("Upload Console"), true);
-    connect(send, &QPushButton::clicked, this, &UploadConsoleDialog::upload);
+    m_send = addButton(QStringLiteral("uploadButton"), QStringLiteral("Upload Console"), true);
+    // Until the console list is read there is nothing to send: an empty list would empty the board.
+    m_send->setEnabled(false);
+    connect(m_send, &QPushButton::clicked, this, &UploadConsoleDialog::upload);
     addCancelButton();
 }
 
@@ -43,18 +45,21 @@ void UploadConsoleDialog::showEvent(QShowEvent* event)
 
 void UploadConsoleDialog::prepare()
 {
-    if (m_ctx.prefs().get(pref::uploadedConsole, false))
+    if (consoleListUploaded(m_ctx.prefs(), m_ctx.account()))
         setStatus(QStringLiteral("Console is already uploaded"));
     const Result<ConsoleUploadPlan> plan = m_upload.plan();
     if (!plan) {
-        m_ctx.showErrorToast(this, plan.error());
+        m_ctx.showErrorToast(this, QStringLiteral("The consoles could not be read: ") + plan.error());
         return;
     }
     m_plan = *plan;
+    m_send->setEnabled(true);
 }
 
 void UploadConsoleDialog::upload()
 {
+    if (!m_send->isEnabled())
+        return;
     m_upload.upload(m_plan, this, [this](Status written) {
         setStatus(written ? QStringLiteral("Successful Uploaded") : QStringLiteral("Failed To Uploaded"));
     });
