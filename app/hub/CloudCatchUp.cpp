@@ -7,6 +7,7 @@
 #include "context/AppContext.h"
 #include "db/LocalDatabase.h"
 #include "db/Records.h"
+#include "prefs/ConsoleUploadMark.h"
 #include "prefs/Preferences.h"
 
 namespace velmo {
@@ -44,7 +45,7 @@ void CloudCatchUp::follow(HubCloud& cloud)
 
 bool CloudCatchUp::boardUploaded() const
 {
-    return m_ctx.prefs().get(pref::uploadedConsole, false);
+    return consoleListUploaded(m_ctx.prefs(), m_ctx.account());
 }
 
 void CloudCatchUp::request()
