@@ -203,8 +203,11 @@ void TestNotify::messageBarBeforeRootIsDropped()
     // The bar raised before the root never shows up later either. (Online: the home screen's own
     // check raises no bar.)
     AppHarness app(tc, QSize(1280, 800), true);
-    QTest::qWait(50);
-    QVERIFY(!app.root().messageArea()->current());
+    MessageArea* area = app.root().messageArea();
+    // The only bar is the one saying the test's cloud cannot be reached.
+    QTRY_VERIFY(area->current());
+    QVERIFY(area->current()->text().startsWith(QStringLiteral("The cloud cannot be reached")));
+    QCOMPARE(area->waiting(), 0);
 }
 
 void TestNotify::messageBarShowsAndDismisses()
@@ -212,6 +215,11 @@ void TestNotify::messageBarShowsAndDismisses()
     TestContext tc;
     AppHarness app(tc, QSize(1280, 800), true); // online: the home screen's check raises no bar
     MessageArea* area = app.root().messageArea();
+    // The test's cloud cannot be reached, which the desk says first: put that bar away.
+    QTRY_VERIFY(area->current());
+    QVERIFY(area->current()->text().startsWith(QStringLiteral("The cloud cannot be reached")));
+    area->current()->dismiss();
+    QTRY_VERIFY(!area->current());
     tc.ctx().showMessageBar(QStringLiteral("Failed To Connect To The Internet"));
     tc.ctx().showMessageBar(QStringLiteral("Failed To Fetch Latest Online User: No Internet Connection"));
     QPointer<MessageBar> first = area->current();

@@ -563,7 +563,9 @@ private slots:
         const RecordData r = f.startPurchase(1, 0);
         QVERIFY(f.db().connection()->run(QStringLiteral(
             "CREATE TEMP TRIGGER full_owed BEFORE INSERT ON owed_portion BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END;")));
+        // Nobody signed in, nor ever here: the portion cannot be priced and goes to the refused table.
         f.account().setUid({});
+        f.prefs().remove(pref::deskOwnerUid);
         const Status paused = f.ops().pause(r);
         QVERIFY(!paused.ok());
         QVERIFY2(paused.error().contains(QStringLiteral("database or disk is full")), qPrintable(paused.error()));
