@@ -1,6 +1,7 @@
 #include "cloud/DeferredDocumentStore.h"
 #include "support/Await.h"
 #include "support/LoadedLibraries.h"
+#include "support/OwnEmulator.h"
 
 #include <QProcess>
 #include <QTemporaryDir>
@@ -11,6 +12,7 @@
 #include <sys/types.h>
 
 using namespace velmo;
+using velmo::test::OwnEmulator;
 
 namespace velmo {
 // What QCOMPARE prints for a value that differs.
@@ -43,40 +45,6 @@ DocumentValue micros(const char* isoUtc, qint64 extraMicros)
 struct Listened {
     QList<DocumentSnapshot> snapshots;
     QStringList failures;
-};
-
-// A Firestore emulator of the test's own, which the test can stop, start again and pause.
-class OwnEmulator {
-public:
-    OwnEmulator() : m_pidFile(m_dir.filePath(QStringLiteral("emulator.pid"))) { }
-    ~OwnEmulator() { stop(); }
-
-    QString hostAndPort() const { return QStringLiteral("127.0.0.1:%1").arg(port()); }
-    bool start() { return run({QStringLiteral("start-firestore"), QString::number(port()), m_pidFile}); }
-    bool stop() { return run({QStringLiteral("stop"), m_pidFile}); }
-    // Freezes or thaws its whole process group: it keeps its connections but answers nothing.
-    bool signal(int sig) const
-    {
-        QFile file(m_pidFile);
-        if (!file.open(QIODevice::ReadOnly))
-            return false;
-        const pid_t pid = pid_t(file.readLine().trimmed().toLongLong());
-        return pid > 0 && ::kill(-pid, sig) == 0;
-    }
-
-private:
-    static int port() { return qEnvironmentVariableIntValue("VELMO_TEST_FIRESTORE_SPARE_PORT"); }
-    static bool run(const QStringList& args)
-    {
-        QProcess process;
-        process.setProcessChannelMode(QProcess::ForwardedChannels);
-        process.start(qEnvironmentVariable("VELMO_EMULATORS_SCRIPT"), args);
-        return process.waitForFinished(120000) && process.exitStatus() == QProcess::NormalExit
-            && process.exitCode() == 0;
-    }
-
-    QTemporaryDir m_dir;
-    QString m_pidFile;
 };
 
 } // namespace
@@ -377,7 +345,7 @@ private slots:
     // doing anything; the next outage is reported again.
     void listenAcrossRestarts()
     {
-        OwnEmulator emulator;
+        OwnEmulator emulator("VELMO_TEST_FIRESTORE_SPARE_PORT");
         QVERIFY(emulator.start());
         auto s = store(projectFor("listenAcrossRestarts"), emulator.hostAndPort());
         const QString path = QStringLiteral("hub/owner");
@@ -408,7 +376,7 @@ private slots:
     // keepalive; the listener resumes once it answers again.
     void listenNoticesFrozenServer()
     {
-        OwnEmulator emulator;
+        OwnEmulator emulator("VELMO_TEST_FIRESTORE_SPARE_PORT");
         QVERIFY(emulator.start());
         auto s = store(projectFor("listenNoticesFrozenServer"), emulator.hostAndPort(), 1000);
         const QString path = QStringLiteral("hub/owner");
@@ -434,7 +402,7 @@ private slots:
     {
         enum class Server { Answering, Frozen, Gone };
         const Server a = Server::Answering;
-        OwnEmulator emulator;
+        OwnEmulator emulator("VELMO_TEST_FIRESTORE_SPARE_PORT");
         QVERIFY(emulator.start());
         const QString path = QStringLiteral("hub/owner");
         for (const Server server : {a, a, a, a, a, a, a, a, Server::Frozen, Server::Gone}) {

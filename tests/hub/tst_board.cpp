@@ -16,6 +16,7 @@
 #include "support/AppHarness.h"
 #include "support/Await.h"
 #include "support/Fixtures.h"
+#include "support/OwnEmulator.h"
 #include "support/TestContext.h"
 
 #include <QElapsedTimer>
@@ -27,6 +28,7 @@
 #include <QtTest>
 
 using namespace velmo;
+using velmo::test::OwnEmulator;
 using test::await;
 
 namespace {
@@ -96,32 +98,6 @@ private:
     quint16 m_target;
     bool m_passing = true;
     QList<QPointer<QTcpSocket>> m_sockets;
-};
-
-// A Firestore emulator of the test's own, which the test stops and starts again (it comes back
-// empty, as a cloud that lost its documents).
-class OwnEmulator {
-public:
-    OwnEmulator() : m_pidFile(m_dir.filePath(QStringLiteral("emulator.pid"))) { }
-    ~OwnEmulator() { stop(); }
-
-    static QString hostAndPort() { return QStringLiteral("127.0.0.1:%1").arg(port()); }
-    bool start() { return run({QStringLiteral("start-firestore"), QString::number(port()), m_pidFile}); }
-    bool stop() { return run({QStringLiteral("stop"), m_pidFile}); }
-
-private:
-    static int port() { return qEnvironmentVariableIntValue("VELMO_TEST_BOARD_EMULATOR_PORT"); }
-    static bool run(const QStringList& args)
-    {
-        QProcess process;
-        process.setProcessChannelMode(QProcess::ForwardedChannels);
-        process.start(qEnvironmentVariable("VELMO_EMULATORS_SCRIPT"), args);
-        return process.waitForFinished(120000) && process.exitStatus() == QProcess::NormalExit
-            && process.exitCode() == 0;
-    }
-
-    QTemporaryDir m_dir;
-    QString m_pidFile;
 };
 
 // Every message bar the window raised, in order.
@@ -230,7 +206,7 @@ private slots:
     void catchesUpAfterOutage()
     {
         QFETCH(bool, relayed);
-        OwnEmulator own;
+        OwnEmulator own("VELMO_TEST_BOARD_EMULATOR_PORT");
         std::unique_ptr<Relay> relay;
         QString direct; // where the test itself reads the cloud
         QString desk; // where the desk writes
@@ -242,7 +218,7 @@ private slots:
             desk = relay->hostAndPort();
         } else {
             QVERIFY(own.start());
-            direct = desk = OwnEmulator::hostAndPort();
+            direct = desk = own.hostAndPort();
         }
         const QString uid = QStringLiteral("board-%1").arg(QDateTime::currentMSecsSinceEpoch());
         const QString kofi = uid + QStringLiteral("-kofi");
