@@ -1,17 +1,61 @@
 #include "CustomerDialogs.h"
 
 #include "CustomerOperations.h"
+#include "books/BalanceHistory.h"
 #include "context/AppContext.h"
+#include "core/DateFormats.h"
 #include "prefs/Credentials.h"
+#include "prefs/EncryptedStore.h"
+#include "prefs/PreferenceKeys.h"
 
+#include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
+#include <QTreeWidget>
+#include <QVBoxLayout>
 
 namespace velmo {
 namespace {
 
-CustomerOperations operations(AppContext& ctx) { return CustomerOperations(ctx.db(), ctx.clock()); }
+// The attendant at the desk is named in the balance history; one that cannot be read is left blank
+// there rather than stopping the payment.
+CustomerOperations operations(AppContext& ctx)
+{
+    const Result<QString> attendant = ctx.encrypted().getText(QString(pref::timer.name));
+    return CustomerOperations(ctx.db(), ctx.clock(), attendant ? *attendant : QString());
+}
+
+// The customer's balance changes, the latest first: when, the change, the balance after it and who
+// made it.
+QWidget* balanceHistory(AppContext& ctx, qint64 id)
+{
+    const Result<QList<BalanceChangeData>> changes = BalanceHistory(ctx.db()).ofCustomer(id);
+    if (!changes || changes->isEmpty()) {
+        auto* note = new QLabel(changes ? QStringLiteral("No balance changes yet")
+                                        : QStringLiteral("The balance history cannot be read: ") + changes.error());
+        note->setObjectName(QStringLiteral("balanceHistoryNote"));
+        note->setAccessibleName(note->text());
+        note->setWordWrap(true);
+        return note;
+    }
+    auto* list = new QTreeWidget;
+    list->setObjectName(QStringLiteral("balanceHistory"));
+    list->setAccessibleName(QStringLiteral("Balance History"));
+    list->setRootIsDecorated(false);
+    list->setSelectionMode(QAbstractItemView::NoSelection);
+    list->setHeaderLabels({QStringLiteral("Date"), QStringLiteral("Change"), QStringLiteral("Balance"), QStringLiteral("By")});
+    list->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    list->setMaximumHeight(180);
+    for (const BalanceChangeData& change : *changes) {
+        const QString sign = change.kind == QLatin1String("Borrow") ? QStringLiteral("-") : QStringLiteral("+");
+        list->addTopLevelItem(new QTreeWidgetItem({formatDate(change.changedAt, DateFormat::DayMonthYearTime),
+            change.kind + QLatin1Char(' ') + sign + QStringLiteral("GH₵ ") + QString::number(change.amount, 'f', 2),
+            QStringLiteral("GH₵ ") + change.balanceAfter, change.attendant}));
+    }
+    return list;
+}
 
 QLineEdit* addAdminPinField(FormDialog* dialog, const Credentials& credentials)
 {
@@ -73,6 +117,7 @@ BalanceDialog::BalanceDialog(AppContext& ctx, qint64 id, QWidget* parent) : Form
     };
     connect(pay, &QPushButton::clicked, this, [change] { change(CustomerOperations::Balance::Pay); });
     connect(borrow, &QPushButton::clicked, this, [change] { change(CustomerOperations::Balance::Borrow); });
+    body()->addWidget(balanceHistory(ctx, id));
 }
 
 } // namespace velmo

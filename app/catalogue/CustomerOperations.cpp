@@ -2,6 +2,7 @@
 
 #include "NameSearch.h"
 #include "UniqueName.h"
+#include "books/BooksWriter.h"
 #include "core/Clock.h"
 #include "core/DecimalText.h"
 #include "db/LocalDatabase.h"
@@ -21,7 +22,10 @@ bool withinBalanceRange(double value) { return std::isfinite(value) && std::fabs
 
 } // namespace
 
-CustomerOperations::CustomerOperations(LocalDatabase& db, const Clock& clock) : m_db(db), m_clock(clock) {}
+CustomerOperations::CustomerOperations(LocalDatabase& db, const Clock& clock, QString attendant)
+    : m_db(db), m_clock(clock), m_attendant(std::move(attendant))
+{
+}
 
 Outcome CustomerOperations::add(const QString& name)
 {
@@ -93,8 +97,22 @@ Outcome CustomerOperations::changeBalance(const Credentials& credentials, const 
         return Outcome::error(QStringLiteral("The new balance of ") + customer->name + QStringLiteral(" would be too large"));
     UserCompanion change;
     change.owning = decimalText(updatedBalance);
-    if (auto updated = m_db.update(change, QStringLiteral("id = ?"), {id}); !updated)
-        return Outcome::error(updated.error());
+    BalanceChangeData line;
+    line.changedAt = m_clock.now();
+    line.customerId = id;
+    line.customer = customer->name;
+    line.attendant = m_attendant;
+    line.kind = direction == Balance::Pay ? QStringLiteral("Pay") : QStringLiteral("Borrow");
+    line.amount = *amount;
+    line.balanceBefore = customer->owning;
+    line.balanceAfter = *change.owning;
+    const Status written = m_db.transaction([&]() -> Status {
+        if (auto updated = m_db.update(change, QStringLiteral("id = ?"), {id}); !updated)
+            return Status::of(updated);
+        return BooksWriter(m_db).recordBalanceChange(line);
+    });
+    if (!written)
+        return Outcome::error(written.error());
     if (direction == Balance::Borrow)
         return Outcome::success({});
     return Outcome::success(customer->name + QStringLiteral(" paid GH₵ ") + amountTyped);

@@ -18,7 +18,8 @@ class CustomerOperations {
 public:
     enum class Balance { Pay, Borrow };
 
-    CustomerOperations(LocalDatabase& db, const Clock& clock);
+    // `attendant` is the attendant at the desk, named in the balance history (empty when unknown).
+    CustomerOperations(LocalDatabase& db, const Clock& clock, QString attendant = {});
 
     Outcome add(const QString& name);
     // Once the PIN passes the dialog closes; a taken name is reported after that.
@@ -26,7 +27,8 @@ public:
     Outcome remove(const Credentials& credentials, const QString& pinText, qint64 id);
     // Pay raises the balance by the amount, Borrow lowers it; the new balance is written as the
     // shortest decimal text ("50.0", "-20.0"). Amounts and new balances beyond a trillion either way
-    // are refused, so a balance never becomes "Infinity" or loses digits.
+    // are refused, so a balance never becomes "Infinity" or loses digits. The change and its line in
+    // the customer's balance history are written together or not at all.
     Outcome changeBalance(const Credentials& credentials, const QString& pinText, qint64 id, const QString& amountText,
                           Balance direction);
 
@@ -36,6 +38,7 @@ public:
 private:
     LocalDatabase& m_db;
     const Clock& m_clock;
+    QString m_attendant;
 };
 
 } // namespace velmo

@@ -133,6 +133,26 @@ QList<TableDef> deskTables()
           col("reason", "TEXT", QStringLiteral("''")), col("charged_at", "INTEGER", QStringLiteral("0")),
           col("charged_amount", "REAL", QStringLiteral("0.0"))},
          {}},
+        // The owner's books. Every charge that adds to a day's sales entry, itemised in the same
+        // transaction: `day` is the sales entry's date text, `portion_seconds` the play time charged.
+        {QStringLiteral("charge_item"),
+         {idColumn(), col("charged_at", "INTEGER"), col("day", "TEXT"), col("record_id", "INTEGER"), col("console", "TEXT"),
+          col("console_type", "TEXT"), col("user", "TEXT"), col("attendant", "TEXT"), col("portion_seconds", "INTEGER"),
+          col("amount", "REAL"), col("kind", "TEXT")},
+         {}},
+        // Every change of a local customer's balance, with the balance texts before and after.
+        {QStringLiteral("balance_change"),
+         {idColumn(), col("changed_at", "INTEGER"), col("customer_id", "INTEGER"), col("customer", "TEXT"),
+          col("attendant", "TEXT"), col("kind", "TEXT"), col("amount", "REAL"), col("balance_before", "TEXT"),
+          col("balance_after", "TEXT")},
+         {}},
+        // An attendant's turn at the desk: its takings run from `opened_at` to `ended_at` (0 while it
+        // is the desk's current shift); it is closed once its drawer is counted (`closed_at` 0 until then).
+        {QStringLiteral("shift"),
+         {idColumn(), col("attendant_id", "INTEGER"), col("attendant", "TEXT"), col("opened_at", "INTEGER"),
+          col("opening_float", "REAL"), col("ended_at", "INTEGER", QStringLiteral("0")),
+          col("closed_at", "INTEGER", QStringLiteral("0")), col("counted_cash", "REAL", QStringLiteral("0.0"))},
+         {}},
     };
 }
 
@@ -174,6 +194,8 @@ UpgradeStep upgradeStep(int fromVersion)
         return {{}, {{QStringLiteral("record"), QStringLiteral("time_cost")}}};
     case 5:
         return {{QStringLiteral("play_console_type"), QStringLiteral("owed_portion")}, {}};
+    case 6:
+        return {{QStringLiteral("charge_item"), QStringLiteral("balance_change"), QStringLiteral("shift")}, {}};
     default:
         return {};
     }
@@ -283,6 +305,12 @@ QStringList indexStatements()
         QStringLiteral("CREATE INDEX IF NOT EXISTS console_type_by_name ON console_type (name);"),
         // The owed portions still to be charged, oldest first.
         QStringLiteral("CREATE INDEX IF NOT EXISTS owed_portion_uncharged ON owed_portion (owed_at) WHERE charged_at = 0;"),
+        // The books read charges by period and by play, balance changes by period and by customer.
+        QStringLiteral("CREATE INDEX IF NOT EXISTS charge_item_by_time ON charge_item (charged_at);"),
+        QStringLiteral("CREATE INDEX IF NOT EXISTS charge_item_by_record ON charge_item (record_id);"),
+        QStringLiteral("CREATE INDEX IF NOT EXISTS balance_change_by_time ON balance_change (changed_at);"),
+        QStringLiteral("CREATE INDEX IF NOT EXISTS balance_change_by_customer ON balance_change (customer_id, changed_at);"),
+        QStringLiteral("CREATE INDEX IF NOT EXISTS shift_by_opening ON shift (opened_at);"),
     };
 }
 

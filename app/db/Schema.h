@@ -9,7 +9,7 @@
 
 namespace velmo::schema {
 
-inline constexpr int kVersion = 6;
+inline constexpr int kVersion = 7;
 
 struct ColumnDef {
     QString name;
@@ -38,7 +38,8 @@ QList<TableDef> tables(const QString& timerPasswordDefault, qint64 createdAtSeco
 // The desk's own tables, added by version 6 beside the seven: `play_console_type` (the console type
 // each running or paused play was sold on, by record id, so a play whose console was deleted is
 // still priced) and `owed_portion` (portions of play that could not be charged when they were
-// due, kept until they are charged).
+// due, kept until they are charged); and by version 7 the owner's books: `charge_item` (every
+// charge itemised), `balance_change` (every change of a customer's balance) and `shift`.
 QList<TableDef> deskTables();
 
 // The table definitions of this build (the default attendant password of the build settings).
@@ -57,12 +58,12 @@ struct UpgradeStep {
 };
 UpgradeStep upgradeStep(int fromVersion);
 
-// Statements of one upgrade step, by the version found in the file (none for 1, 6 and above). The
-// step from 5 only adds the desk's tables (and fills the play types of the plays running or paused
-// then): every table, column, index and row of version 5 stays as it was.
+// Statements of one upgrade step, by the version found in the file (none for 1 and 7). The
+// steps from 5 and 6 only add the desk's tables (the one from 5 also fills the play types of the
+// plays running or paused then): every table, column, index and row before them stays as it was.
 QStringList upgradeStatements(int fromVersion, const QList<TableDef>& tables);
 
-// The column names of every table at a schema version from 2 to 6: the current tables without what
+// The column names of every table at a schema version from 2 to 7: the current tables without what
 // the later upgrade steps add. Tables that did not exist yet are left out.
 QHash<QString, QStringList> columnsAtVersion(int version);
 

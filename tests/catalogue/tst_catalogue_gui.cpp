@@ -33,6 +33,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QTableWidget>
+#include <QTreeWidget>
 #include <QtTest>
 #include <QAccessible>
 #include <QCheckBox>
@@ -429,6 +430,17 @@ void TestCatalogueGui::customersPageKeepsBalancesSortsAndSwitchesTabs()
         QVERIFY(toastTexts(&page).contains(QStringLiteral("Player One paid GH₵ 50")));
         changeBalance(QStringLiteral("70"), "borrowButton");
         QTRY_VERIFY(cellText(table, 1, 3).startsWith(QStringLiteral("GHC -20.0")));
+        // The dialog shows the customer's history, the latest change first.
+        clickCell(table, 1, 3);
+        BalanceDialog* cost = nullptr;
+        QTRY_VERIFY((cost = visibleWindow<BalanceDialog>()));
+        auto* history = find<QTreeWidget>(cost, QStringLiteral("balanceHistory"));
+        QCOMPARE(history->topLevelItemCount(), 2);
+        QCOMPARE(history->topLevelItem(0)->text(1), QStringLiteral("Borrow -GH₵ 70.00"));
+        QCOMPARE(history->topLevelItem(0)->text(2), QStringLiteral("GH₵ -20.0"));
+        QCOMPARE(history->topLevelItem(1)->text(1), QStringLiteral("Pay +GH₵ 50.00"));
+        cost->finish(QDialog::Rejected); // it has no button that only closes it
+        QTRY_VERIFY(!visibleWindow<BalanceDialog>());
 
         // Owning while sorted by name ascending: owning descending, as text.
         clickHeader(table, 3);

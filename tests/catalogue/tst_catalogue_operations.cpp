@@ -2,6 +2,7 @@
 // customers, and the name and search rules they share.
 
 #include "BuildSettings.h"
+#include "books/BalanceHistory.h"
 #include "catalogue/AmountFilter.h"
 #include "catalogue/AttendantOperations.h"
 #include "catalogue/ConsoleOperations.h"
@@ -90,6 +91,7 @@ private slots:
     void customerBalanceStaysWithinATrillion_data();
     void customerBalanceStaysWithinATrillion();
     void customerGuardsAndEmptyAmount();
+    void customerBalanceChangesAreRecorded();
     void customerOwningSortsAsText();
     void customerFeedsPageThroughTheListsOrder_data();
     void customerFeedsPageThroughTheListsOrder();
@@ -701,6 +703,54 @@ void TestCatalogueOperations::customerGuardsAndEmptyAmount()
     QVERIFY(c.db().connection()->run(QStringLiteral("UPDATE user SET owning = 'lots' WHERE name = 'P1'")));
     QVERIFY(!ops.changeBalance(adminOnly(), kAdminPin, player, QStringLiteral("5"), CustomerOperations::Balance::Pay).ok());
     QCOMPARE(rows<UserData>(c.db(), Query::filter(QStringLiteral("id = ?"), {player})).value(0).owning, QStringLiteral("lots"));
+}
+
+// Every balance change leaves a line in the customer's history, written with it or not at all.
+void TestCatalogueOperations::customerBalanceChangesAreRecorded()
+{
+    test::TestContext t;
+    AppContext& c = t.ctx();
+    CustomerOperations ops(c.db(), c.clock(), QStringLiteral("Kofi"));
+    QVERIFY(ops.add(QStringLiteral("Player One")).ok());
+    const qint64 id = rows<UserData>(c.db(), Query::filter(QStringLiteral("name = 'Player One'"))).value(0).id;
+    auto owning = [&] { return rows<UserData>(c.db(), Query::filter(QStringLiteral("id = ?"), {id})).value(0).owning; };
+    BalanceHistory history(c.db());
+
+    const DateTime paidAt = c.clock().now();
+    QVERIFY(ops.changeBalance(adminOnly(), kAdminPin, id, QStringLiteral("50"), CustomerOperations::Balance::Pay).ok());
+    t.clock().advance(std::chrono::minutes(5));
+    QVERIFY(ops.changeBalance(adminOnly(), kAdminPin, id, QStringLiteral("70"), CustomerOperations::Balance::Borrow).ok());
+    // Refused changes leave no line.
+    QVERIFY(!ops.changeBalance(adminOnly(), QStringLiteral("1"), id, QStringLiteral("5"), CustomerOperations::Balance::Pay).ok());
+    QVERIFY(!ops.changeBalance(adminOnly(), kAdminPin, id, QString(), CustomerOperations::Balance::Pay).ok());
+
+    auto lines = history.ofCustomer(id);
+    QVERIFY2(lines.ok(), qPrintable(lines.error()));
+    QCOMPARE(lines->size(), 2);
+    const BalanceChangeData borrowed = lines->at(0); // the latest first
+    QCOMPARE(borrowed.kind, QStringLiteral("Borrow"));
+    QCOMPARE(borrowed.amount, 70.0);
+    QCOMPARE(borrowed.balanceBefore, QStringLiteral("50.0"));
+    QCOMPARE(borrowed.balanceAfter, QStringLiteral("-20.0"));
+    QCOMPARE(borrowed.changedAt, paidAt + std::chrono::minutes(5));
+    const BalanceChangeData paid = lines->at(1);
+    QCOMPARE(paid.kind, QStringLiteral("Pay"));
+    QCOMPARE(paid.balanceBefore, QStringLiteral("00.00"));
+    QCOMPARE(paid.balanceAfter, QStringLiteral("50.0"));
+    QCOMPARE(paid.changedAt, paidAt);
+    for (const BalanceChangeData& line : *lines) {
+        QCOMPARE(line.customerId, id);
+        QCOMPARE(line.customer, QStringLiteral("Player One"));
+        QCOMPARE(line.attendant, QStringLiteral("Kofi"));
+    }
+
+    // A history that cannot be written stops the change: the balance stays as it was.
+    QVERIFY(c.db().connection()->run(QStringLiteral("ALTER TABLE balance_change RENAME TO balance_change_away")));
+    const Outcome refused = ops.changeBalance(adminOnly(), kAdminPin, id, QStringLiteral("5"), CustomerOperations::Balance::Pay);
+    QVERIFY(!refused.ok());
+    QVERIFY(!refused.closeDialog);
+    QVERIFY2(refused.message.contains(QLatin1String("balance_change")), qPrintable(refused.message));
+    QCOMPARE(owning(), QStringLiteral("-20.0"));
 }
 
 void TestCatalogueOperations::customerOwningSortsAsText()

@@ -82,6 +82,16 @@ INSERT INTO record VALUES (4, 'Yaw', 'PS 2', 0, 3600, 1700000000, 1700003600, 0,
 INSERT INTO financial VALUES (1, '22.0', 'November 14, 2023');
 PRAGMA user_version = 5;
 )";
+// Version 6, as a version-6 program left it: the desk's first tables, with a running play's type
+// and a portion still owed.
+const char* kTo6 = R"(
+CREATE TABLE IF NOT EXISTS play_console_type (record_id INTEGER NOT NULL, console_type TEXT NOT NULL, PRIMARY KEY (record_id));
+CREATE TABLE IF NOT EXISTS owed_portion (id INTEGER NOT NULL PRIMARY KEY AUTOINCREMENT, owed_at INTEGER NOT NULL, record_id INTEGER NOT NULL, console TEXT NOT NULL, console_type TEXT NOT NULL, user TEXT NOT NULL, portion INTEGER NOT NULL, multiplayer INTEGER NOT NULL CHECK (multiplayer IN (0, 1)), mic_support INTEGER NOT NULL CHECK (mic_support IN (0, 1)), reason TEXT NOT NULL DEFAULT '', charged_at INTEGER NOT NULL DEFAULT 0, charged_amount REAL NOT NULL DEFAULT 0.0);
+CREATE INDEX IF NOT EXISTS owed_portion_uncharged ON owed_portion (owed_at) WHERE charged_at = 0;
+INSERT INTO play_console_type VALUES (2, 'PS5');
+INSERT INTO owed_portion VALUES (1, 1700003000, 3, 'PS 2', 'PS5', 'Esi', 1800, 0, 0, 'Invalid double', 0, 0.0);
+PRAGMA user_version = 6;
+)";
 
 QStringList columnsOf(LocalDatabase& db, const QString& table)
 {
@@ -215,6 +225,7 @@ private slots:
         QTest::newRow("from 3") << 3;
         QTest::newRow("from 4") << 4;
         QTest::newRow("from 5") << 5;
+        QTest::newRow("from 6") << 6;
     }
     void upgrades()
     {
@@ -229,6 +240,8 @@ private slots:
             rawExec(path, QString::fromLatin1(kTo4));
         if (from >= 5)
             rawExec(path, QString::fromLatin1(kTo5));
+        if (from >= 6)
+            rawExec(path, QString::fromLatin1(kTo6));
 
         LocalDatabase db(path);
         QVERIFY(db.open());
@@ -265,19 +278,39 @@ private slots:
         QCOMPARE(again.get<RecordData>()->size(), from >= 5 ? 4 : 1);
     }
 
-    // The step from 5 only adds the desk's own tables: every table, column, index and row of
-    // version 5 is exactly as it was, and the plays running or paused then keep their console's type.
-    void upgradeFrom5KeepsVersion5()
+    // The steps from 5 and 6 only add the desk's own tables: every table, column, index and row of
+    // the version found is exactly as it was, and from 5 the plays running or paused then keep their
+    // console's type.
+    void upgradeKeepsWhatWasThere_data()
     {
+        QTest::addColumn<int>("from");
+        QTest::addColumn<QStringList>("kept");  // the tables whose rows are compared
+        QTest::addColumn<QStringList>("added"); // the names of the objects the upgrade adds
+        const QStringList version5 = {"console", "console_type", "financial", "record", "timer", "user", "online_user"};
+        const QStringList books = {"charge_item", "balance_change", "shift", "charge_item_by_time", "charge_item_by_record",
+                                   "balance_change_by_time", "balance_change_by_customer", "shift_by_opening"};
+        QTest::newRow("from 5") << 5 << version5
+                                << QStringList{"play_console_type", "owed_portion", "owed_portion_uncharged",
+                                               "sqlite_autoindex_play_console_type_1"} + books;
+        QTest::newRow("from 6") << 6 << version5 + QStringList{"play_console_type", "owed_portion"} << books;
+    }
+    void upgradeKeepsWhatWasThere()
+    {
+        QFETCH(int, from);
+        QFETCH(QStringList, kept);
+        QFETCH(QStringList, added);
         const QString path = freshPath();
-        rawExec(path, QString::fromLatin1(kVersion2) + QString::fromLatin1(kTo3) + QString::fromLatin1(kTo4)
-                          + QString::fromLatin1(kTo5));
-        QStringList version5Indexes;
+        QString script = QString::fromLatin1(kVersion2) + QString::fromLatin1(kTo3) + QString::fromLatin1(kTo4)
+            + QString::fromLatin1(kTo5);
+        if (from >= 6)
+            script += QString::fromLatin1(kTo6);
+        rawExec(path, script);
+        QStringList earlierIndexes;
         for (const QString& index : schema::indexStatements())
-            if (!index.contains(QLatin1String("owed_portion")))
-                version5Indexes << index;
-        rawExec(path, version5Indexes.join(u' '));
-        // The schema text of every object and every row of every table, as SQLite reads them.
+            if (std::none_of(added.cbegin(), added.cend(), [&](const QString& name) { return index.contains(u' ' + name + u' '); }))
+                earlierIndexes << index;
+        rawExec(path, earlierIndexes.join(u' '));
+        // The schema text of every object and every row of every kept table, as SQLite reads them.
         auto snapshot = [&](const QString& file) {
             sqlite3* raw = nullptr;
             sqlite3_open(file.toUtf8().constData(), &raw);
@@ -289,12 +322,13 @@ private slots:
                 static_cast<QStringList*>(out)->append(cells.join(u'|'));
                 return 0;
             };
-            const QStringList tables = {"console", "console_type", "financial", "record", "timer", "user", "online_user"};
-            sqlite3_exec(raw, "SELECT type, name, tbl_name, sql FROM sqlite_master WHERE name NOT IN "
-                              "('play_console_type', 'owed_portion', 'owed_portion_uncharged') "
-                              "AND name NOT LIKE 'sqlite_autoindex_play%' AND name NOT LIKE 'sqlite_autoindex_owed%' ORDER BY name",
+            QStringList quoted;
+            for (const QString& name : added)
+                quoted << schema::textLiteral(name);
+            sqlite3_exec(raw, QStringLiteral("SELECT type, name, tbl_name, sql FROM sqlite_master WHERE name NOT IN (%1) "
+                                             "ORDER BY name").arg(quoted.join(u',')).toUtf8().constData(),
                          collect, &lines, nullptr);
-            for (const QString& table : tables)
+            for (const QString& table : kept)
                 sqlite3_exec(raw, QStringLiteral("SELECT * FROM %1 ORDER BY rowid").arg(table).toUtf8().constData(), collect,
                              &lines, nullptr);
             sqlite3_close(raw);
@@ -305,16 +339,26 @@ private slots:
         {
             LocalDatabase db(path);
             QVERIFY(db.open());
-            QVERIFY(db.missingSchema().isEmpty());
-            // Kwame runs and Esi is paused on PS 2; Yaw's play is finished.
-            const auto types = db.connection()->query(QStringLiteral("SELECT record_id, console_type FROM play_console_type ORDER BY record_id"));
-            QVERIFY(types.ok());
-            QCOMPARE(types->size(), 2);
-            QCOMPARE(std::get<qint64>(types->at(0).at(0)), qint64(2));
-            QCOMPARE(std::get<QString>(types->at(0).at(1)), QStringLiteral("PS5"));
-            QCOMPARE(std::get<qint64>(types->at(1).at(0)), qint64(3));
-            QCOMPARE(std::get<qint64>(db.connection()->query(QStringLiteral("SELECT count(*) FROM owed_portion"))->first().first()),
-                     qint64(0));
+            QVERIFY2(db.missingSchema().isEmpty(), qPrintable(db.missingSchema().join(u',')));
+            if (from == 5) {
+                // Kwame runs and Esi is paused on PS 2; Yaw's play is finished.
+                const auto types = db.connection()->query(
+                    QStringLiteral("SELECT record_id, console_type FROM play_console_type ORDER BY record_id"));
+                QVERIFY(types.ok());
+                QCOMPARE(types->size(), 2);
+                QCOMPARE(std::get<qint64>(types->at(0).at(0)), qint64(2));
+                QCOMPARE(std::get<QString>(types->at(0).at(1)), QStringLiteral("PS5"));
+                QCOMPARE(std::get<qint64>(types->at(1).at(0)), qint64(3));
+            }
+            // The books start empty: days before the upgrade have no itemised charges.
+            for (const char* table : {"owed_portion", "charge_item", "balance_change", "shift"}) {
+                const qint64 expected = from == 6 && QLatin1String(table) == QLatin1String("owed_portion") ? 1 : 0;
+                QCOMPARE(std::get<qint64>(db.connection()
+                                              ->query(QStringLiteral("SELECT count(*) FROM %1").arg(QLatin1String(table)))
+                                              ->first()
+                                              .first()),
+                         expected);
+            }
         }
         QCOMPARE(snapshot(path), before);
     }

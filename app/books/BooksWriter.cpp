@@ -1,0 +1,29 @@
+#include "BooksWriter.h"
+
+#include "db/LocalDatabase.h"
+
+namespace velmo {
+
+BooksWriter::BooksWriter(LocalDatabase& db) : m_db(db) { }
+
+Status BooksWriter::recordCharge(const ChargeItemData& item)
+{
+    static const QString sql = QStringLiteral(
+        "INSERT INTO charge_item (charged_at, day, record_id, console, console_type, user, attendant, portion_seconds, "
+        "amount, kind) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    return Status::of(m_db.write(QString::fromLatin1(ChargeItemData::kTable), sql,
+        {FieldTraits<DateTime>::toSql(item.chargedAt), item.day, item.recordId, item.console, item.consoleType,
+            item.user, item.attendant, item.portionSeconds, item.amount, item.kind}));
+}
+
+Status BooksWriter::recordBalanceChange(const BalanceChangeData& change)
+{
+    static const QString sql = QStringLiteral(
+        "INSERT INTO balance_change (changed_at, customer_id, customer, attendant, kind, amount, balance_before, "
+        "balance_after) VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
+    return Status::of(m_db.write(QString::fromLatin1(BalanceChangeData::kTable), sql,
+        {FieldTraits<DateTime>::toSql(change.changedAt), change.customerId, change.customer, change.attendant,
+            change.kind, change.amount, change.balanceBefore, change.balanceAfter}));
+}
+
+} // namespace velmo

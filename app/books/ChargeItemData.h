@@ -1,0 +1,39 @@
+#pragma once
+
+#include "core/DateTime.h"
+#include "db/FieldTraits.h"
+
+#include <QString>
+
+namespace velmo {
+
+// One charge that added to a day's sales entry (the desk's table `charge_item`): when, to which
+// day's entry (its "yMMMMd" date text), for which play record, on which console and console type,
+// for whom, sold by which attendant, how many seconds of play, for how much, and why it was made.
+struct ChargeItemData {
+    qint64 id = 0;
+    DateTime chargedAt;
+    QString day;
+    qint64 recordId = 0;
+    QString console;
+    QString consoleType;
+    QString user;
+    QString attendant;
+    qint64 portionSeconds = 0;
+    double amount = 0.0;
+    QString kind;
+
+    static constexpr const char* kTable = "charge_item";
+    static constexpr const char* kTypeName = "ChargeItemData";
+    static constexpr auto kFields = std::make_tuple(field("id", "id", &ChargeItemData::id),
+        field("charged_at", "chargedAt", &ChargeItemData::chargedAt), field("day", "day", &ChargeItemData::day),
+        field("record_id", "recordId", &ChargeItemData::recordId),
+        field("console", "console", &ChargeItemData::console),
+        field("console_type", "consoleType", &ChargeItemData::consoleType),
+        field("user", "user", &ChargeItemData::user), field("attendant", "attendant", &ChargeItemData::attendant),
+        field("portion_seconds", "portionSeconds", &ChargeItemData::portionSeconds),
+        field("amount", "amount", &ChargeItemData::amount), field("kind", "kind", &ChargeItemData::kind));
+    bool operator==(const ChargeItemData&) const = default;
+};
+
+} // namespace velmo
