@@ -20,6 +20,7 @@ struct BalanceChangeData {
     double amount = 0.0;
     QString balanceBefore;
     QString balanceAfter;
+    qint64 shiftId = 0;
 
     static constexpr const char* kTable = "balance_change";
     static constexpr const char* kTypeName = "BalanceChangeData";
@@ -30,7 +31,8 @@ struct BalanceChangeData {
         field("attendant", "attendant", &BalanceChangeData::attendant), field("kind", "kind", &BalanceChangeData::kind),
         field("amount", "amount", &BalanceChangeData::amount),
         field("balance_before", "balanceBefore", &BalanceChangeData::balanceBefore),
-        field("balance_after", "balanceAfter", &BalanceChangeData::balanceAfter));
+        field("balance_after", "balanceAfter", &BalanceChangeData::balanceAfter),
+        field("shift_id", "shiftId", &BalanceChangeData::shiftId));
     bool operator==(const BalanceChangeData&) const = default;
 };
 

@@ -9,7 +9,8 @@ namespace velmo {
 
 // One charge that added to a day's sales entry (the desk's table `charge_item`): when, to which
 // day's entry (its "yMMMMd" date text), for which play record, on which console and console type,
-// for whom, sold by which attendant, how many seconds of play, for how much, and why it was made.
+// for whom, sold by which attendant, how many seconds of play, for how much, why it was made, and in which shift (0 for
+// none).
 struct ChargeItemData {
     qint64 id = 0;
     DateTime chargedAt;
@@ -22,6 +23,7 @@ struct ChargeItemData {
     qint64 portionSeconds = 0;
     double amount = 0.0;
     QString kind;
+    qint64 shiftId = 0;
 
     static constexpr const char* kTable = "charge_item";
     static constexpr const char* kTypeName = "ChargeItemData";
@@ -32,7 +34,8 @@ struct ChargeItemData {
         field("console_type", "consoleType", &ChargeItemData::consoleType),
         field("user", "user", &ChargeItemData::user), field("attendant", "attendant", &ChargeItemData::attendant),
         field("portion_seconds", "portionSeconds", &ChargeItemData::portionSeconds),
-        field("amount", "amount", &ChargeItemData::amount), field("kind", "kind", &ChargeItemData::kind));
+        field("amount", "amount", &ChargeItemData::amount), field("kind", "kind", &ChargeItemData::kind),
+        field("shift_id", "shiftId", &ChargeItemData::shiftId));
     bool operator==(const ChargeItemData&) const = default;
 };
 

@@ -12,7 +12,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 namespace velmo {
 namespace {
@@ -132,13 +131,9 @@ Result<ShiftReport> Shifts::report(qint64 shiftId)
     ShiftReport report;
     report.shift = *shift;
     report.until = shift->current() ? m_clock.now() : shift->endedAt;
-    // A current shift takes everything since it opened, up to this very second.
-    const qint64 end = shift->current() ? std::numeric_limits<qint64>::max() : report.until.secondsSinceEpoch();
-    const QList<sql::Value> window = {shift->openedAt.secondsSinceEpoch(), end};
-
-    const auto charges
-        = m_db.get<ChargeItemData>(Query::filter(QStringLiteral("charged_at >= ? AND charged_at < ?"), window)
-                                       .orderedBy(QStringLiteral("charged_at")));
+    const auto charges = m_db.get<ChargeItemData>(Query::filter(QStringLiteral("shift_id = ?"), {shiftId})
+                                                      .orderedBy(QStringLiteral("charged_at"))
+                                                      .orderedBy(QStringLiteral("id")));
     if (!charges)
         return Result<ShiftReport>::failure(charges.error());
     QHash<QString, double> byConsole;
@@ -165,9 +160,7 @@ Result<ShiftReport> Shifts::report(qint64 shiftId)
         hour.amount = toPesewa(hour.amount);
 
     const auto totals = m_db.selectRows<KindTotal>(
-        QStringLiteral(
-            "SELECT kind, total(amount) FROM balance_change WHERE changed_at >= ? AND changed_at < ? GROUP BY kind"),
-        window);
+        QStringLiteral("SELECT kind, total(amount) FROM balance_change WHERE shift_id = ? GROUP BY kind"), {shiftId});
     if (!totals)
         return Result<ShiftReport>::failure(totals.error());
     for (const KindTotal& total : *totals) {

@@ -1,5 +1,6 @@
 #include "AttendantDialogs.h"
 
+#include "AmountFilter.h"
 #include "AttendantOperations.h"
 #include "context/AppContext.h"
 #include "prefs/Credentials.h"
@@ -57,10 +58,14 @@ SwitchAttendantLoginDialog::SwitchAttendantLoginDialog(AppContext& ctx, const Ti
     : FormDialog(ctx, QStringLiteral("Switch Timer\nLogin ") + attendant.name, parent)
 {
     QLineEdit* password = addSecretField(QStringLiteral("passwordField"), QStringLiteral("Enter Password"));
+    // The cash in the drawer as the shift starts; empty is none.
+    QLineEdit* openingFloat = addField(QStringLiteral("openingFloatField"), QStringLiteral("Opening Float (GH₵)"));
+    installAmountFilter(openingFloat);
     QPushButton* login = addButton(QStringLiteral("loginButton"), QStringLiteral("Log In"));
     confirmOnEnter(password, login);
-    connect(login, &QPushButton::clicked, this, [this, attendant, password] {
-        const Outcome outcome = operations(m_ctx).switchLogin(attendant, password->text());
+    confirmOnEnter(openingFloat, login);
+    connect(login, &QPushButton::clicked, this, [this, attendant, password, openingFloat] {
+        const Outcome outcome = operations(m_ctx).switchLogin(attendant, password->text(), openingFloat->text());
         if (outcome.ok())
             emit loggedIn();
         else

@@ -2,6 +2,9 @@
 
 #include "AttendantDialogs.h"
 #include "AttendantOperations.h"
+#include "books/Shifts.h"
+#include "books/screens/ShiftDialog.h"
+#include "books/screens/ShiftsDialog.h"
 #include "context/AppContext.h"
 #include "core/DateFormats.h"
 #include "db/LocalDatabase.h"
@@ -24,6 +27,20 @@ AttendantListDialog::AttendantListDialog(AppContext& ctx, QWidget* parent)
       m_ctx(ctx)
 {
     connect(addButton(), &QToolButton::clicked, this, [this] { (new AddAttendantDialog(m_ctx, this))->open(); });
+    // Beside the switches that open shifts: closing the current one with its counted drawer, and
+    // every shift's report.
+    connect(addTitleButton(QStringLiteral("closeShiftButton"), QStringLiteral("Close Shift")), &QToolButton::clicked, this,
+            [this] {
+                const auto current = Shifts(m_ctx.db(), m_ctx.clock()).current();
+                if (!current)
+                    m_ctx.showErrorToast(this, current.error());
+                else if (!current->has_value())
+                    m_ctx.showErrorToast(this, QStringLiteral("No shift is open: a shift opens when a timer logs in"));
+                else
+                    (new ShiftDialog(m_ctx, (*current)->id, this))->open();
+            });
+    connect(addTitleButton(QStringLiteral("shiftsButton"), QStringLiteral("Shifts")), &QToolButton::clicked, this,
+            [this] { (new ShiftsDialog(m_ctx, this))->open(); });
     ctx.db().watch<TimerData>(AttendantOperations::listQuery(), this, [this](const Result<QList<TimerData>>& rows) {
         showRows(rows ? *rows : QList<TimerData>());
     });

@@ -2,6 +2,7 @@
 
 #include "CurrentAttendant.h"
 #include "UniqueName.h"
+#include "books/Shifts.h"
 #include "core/Clock.h"
 #include "db/LocalDatabase.h"
 #include "prefs/Credentials.h"
@@ -62,10 +63,12 @@ Outcome AttendantOperations::remove(const Credentials& credentials, const QStrin
     return Outcome::success(QStringLiteral("Timer Deleted"));
 }
 
-Outcome AttendantOperations::switchLogin(const TimerData& attendant, const QString& typed)
+Outcome AttendantOperations::switchLogin(const TimerData& attendant, const QString& typed, const QString& openingFloat)
 {
     if (!checkPassword(typed.trimmed(), attendant.password))
         return Outcome::error(QStringLiteral("Invalid Password"));
+    if (const Result<qint64> shift = Shifts(m_db, m_clock).open(attendant.id, attendant.name, openingFloat); !shift)
+        return Outcome::error(shift.error());
     setCurrentAttendant(m_prefs, m_encrypted, attendant.id, attendant.name, attendant.password);
     return Outcome::success(QStringLiteral("Successful logged as ") + attendant.name);
 }

@@ -23,8 +23,10 @@ public:
     // Accepts the logged-in attendant's password or the admin PIN. Deleting the current attendant
     // returns the desk to the seed attendant.
     Outcome remove(const Credentials& credentials, const QString& typed, qint64 id);
-    // Logs `attendant` in when the typed text is its password.
-    Outcome switchLogin(const TimerData& attendant, const QString& typed);
+    // Logs `attendant` in when the typed text is its password, opening their shift with the opening
+    // float typed in (an amount; empty is 0) and ending the shift before it. A float that is not an
+    // amount, or a shift that cannot be written, refuses the log-in.
+    Outcome switchLogin(const TimerData& attendant, const QString& typed, const QString& openingFloat = {});
 
     // Listed attendants (not the seed attendant), by name.
     static Query listQuery();

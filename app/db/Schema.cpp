@@ -134,20 +134,22 @@ QList<TableDef> deskTables()
           col("charged_amount", "REAL", QStringLiteral("0.0"))},
          {}},
         // The owner's books. Every charge that adds to a day's sales entry, itemised in the same
-        // transaction: `day` is the sales entry's date text, `portion_seconds` the play time charged.
+        // transaction: `day` is the sales entry's date text, `portion_seconds` the play time charged,
+        // `shift_id` the shift current then (0 when none).
         {QStringLiteral("charge_item"),
          {idColumn(), col("charged_at", "INTEGER"), col("day", "TEXT"), col("record_id", "INTEGER"), col("console", "TEXT"),
           col("console_type", "TEXT"), col("user", "TEXT"), col("attendant", "TEXT"), col("portion_seconds", "INTEGER"),
-          col("amount", "REAL"), col("kind", "TEXT")},
+          col("amount", "REAL"), col("kind", "TEXT"), col("shift_id", "INTEGER", QStringLiteral("0"))},
          {}},
-        // Every change of a local customer's balance, with the balance texts before and after.
+        // Every change of a local customer's balance, with the balance texts before and after, and
+        // the shift current then.
         {QStringLiteral("balance_change"),
          {idColumn(), col("changed_at", "INTEGER"), col("customer_id", "INTEGER"), col("customer", "TEXT"),
           col("attendant", "TEXT"), col("kind", "TEXT"), col("amount", "REAL"), col("balance_before", "TEXT"),
-          col("balance_after", "TEXT")},
+          col("balance_after", "TEXT"), col("shift_id", "INTEGER", QStringLiteral("0"))},
          {}},
-        // An attendant's turn at the desk: its takings run from `opened_at` to `ended_at` (0 while it
-        // is the desk's current shift); it is closed once its drawer is counted (`closed_at` 0 until then).
+        // An attendant's turn at the desk, from `opened_at` to `ended_at` (0 while it is the desk's
+        // current shift); it is closed once its drawer is counted (`closed_at` 0 until then).
         {QStringLiteral("shift"),
          {idColumn(), col("attendant_id", "INTEGER"), col("attendant", "TEXT"), col("opened_at", "INTEGER"),
           col("opening_float", "REAL"), col("ended_at", "INTEGER", QStringLiteral("0")),
@@ -310,7 +312,11 @@ QStringList indexStatements()
         QStringLiteral("CREATE INDEX IF NOT EXISTS charge_item_by_record ON charge_item (record_id);"),
         QStringLiteral("CREATE INDEX IF NOT EXISTS balance_change_by_time ON balance_change (changed_at);"),
         QStringLiteral("CREATE INDEX IF NOT EXISTS balance_change_by_customer ON balance_change (customer_id, changed_at);"),
+        QStringLiteral("CREATE INDEX IF NOT EXISTS charge_item_by_shift ON charge_item (shift_id);"),
+        QStringLiteral("CREATE INDEX IF NOT EXISTS balance_change_by_shift ON balance_change (shift_id);"),
         QStringLiteral("CREATE INDEX IF NOT EXISTS shift_by_opening ON shift (opened_at);"),
+        // The current shift, looked up by every charge and balance change.
+        QStringLiteral("CREATE INDEX IF NOT EXISTS shift_current ON shift (id) WHERE ended_at = 0;"),
     };
 }
 

@@ -18,7 +18,7 @@ ListDialog::ListDialog(const QString& title, const QString& addText, const QStri
     setModal(true);
     resize(size);
     auto* column = new QVBoxLayout(this);
-    auto* titleRow = new QHBoxLayout;
+    auto* titleRow = m_titleRow = new QHBoxLayout;
     auto* heading = new QLabel(title, this);
     heading->setObjectName(QStringLiteral("dialogTitle"));
     heading->setTextFormat(Qt::PlainText);
@@ -39,6 +39,16 @@ ListDialog::ListDialog(const QString& title, const QString& addText, const QStri
     titleRow->addWidget(close);
     column->addLayout(titleRow);
     column->addWidget(m_list, 1);
+}
+
+QToolButton* ListDialog::addTitleButton(const QString& objectName, const QString& text)
+{
+    auto* button = new QToolButton(this);
+    button->setObjectName(objectName);
+    button->setText(text);
+    button->setAccessibleName(text);
+    m_titleRow->insertWidget(m_titleRow->indexOf(m_add), button);
+    return button;
 }
 
 } // namespace velmo

@@ -3,6 +3,7 @@
 #include <QDialog>
 #include <QStringList>
 
+class QHBoxLayout;
 class QToolButton;
 
 namespace velmo {
@@ -20,8 +21,11 @@ public:
 
     ListFrame* list() const { return m_list; }
     QToolButton* addButton() const { return m_add; }
+    // A further text button in the title row, before the add button.
+    QToolButton* addTitleButton(const QString& objectName, const QString& text);
 
 private:
+    QHBoxLayout* m_titleRow;
     QToolButton* m_add;
     ListFrame* m_list;
 };

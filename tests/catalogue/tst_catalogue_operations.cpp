@@ -3,6 +3,7 @@
 
 #include "BuildSettings.h"
 #include "books/BalanceHistory.h"
+#include "books/Shifts.h"
 #include "catalogue/AmountFilter.h"
 #include "catalogue/AttendantOperations.h"
 #include "catalogue/ConsoleOperations.h"
@@ -450,6 +451,22 @@ void TestCatalogueOperations::switchLoginChecksThePasswordAndMovesAllThreePrefer
     QCOMPARE(desk(c).pin, std::optional<QString>(second.password));
     QVERIFY(Credentials::read(c.prefs()).acceptsAttendantOrAdmin(QStringLiteral("two")));
     QVERIFY(!Credentials::read(c.prefs()).acceptsAttendantOrAdmin(QStringLiteral("one")));
+    // The log-in opened Desk 2's shift with no float.
+    Shifts shifts(c.db(), c.clock());
+    auto current = [&] { return shifts.current().value().value_or(ShiftData()); };
+    QCOMPARE(current().attendant, QStringLiteral("Desk 2"));
+    QCOMPARE(current().attendantId, second.id);
+    QCOMPARE(current().openingFloat, 0.0);
+
+    // A float that is not an amount refuses the log-in: Desk 2 stays at the desk, their shift goes on.
+    const Outcome badFloat = ops.switchLogin(first, QStringLiteral("one"), QStringLiteral("12.345"));
+    QVERIFY(!badFloat.ok() && !badFloat.closeDialog);
+    QCOMPARE(desk(c).timerId, second.id);
+    QCOMPARE(current().attendant, QStringLiteral("Desk 2"));
+    QVERIFY(ops.switchLogin(first, QStringLiteral("one"), QStringLiteral("75.50")).ok());
+    QCOMPARE(current().attendant, QStringLiteral("Desk 1"));
+    QCOMPARE(current().openingFloat, 75.5);
+    QCOMPARE(shifts.list()->size(), 2);
 }
 
 void TestCatalogueOperations::deletingTheCurrentAttendantFallsBackToTheSeed()

@@ -288,7 +288,8 @@ private slots:
         QTest::addColumn<QStringList>("added"); // the names of the objects the upgrade adds
         const QStringList version5 = {"console", "console_type", "financial", "record", "timer", "user", "online_user"};
         const QStringList books = {"charge_item", "balance_change", "shift", "charge_item_by_time", "charge_item_by_record",
-                                   "balance_change_by_time", "balance_change_by_customer", "shift_by_opening"};
+                                   "charge_item_by_shift", "balance_change_by_time", "balance_change_by_customer",
+                                   "balance_change_by_shift", "shift_by_opening", "shift_current"};
         QTest::newRow("from 5") << 5 << version5
                                 << QStringList{"play_console_type", "owed_portion", "owed_portion_uncharged",
                                                "sqlite_autoindex_play_console_type_1"} + books;

@@ -1,5 +1,6 @@
 #include "AttendantLoginDialog.h"
 
+#include "catalogue/AmountFilter.h"
 #include "catalogue/AttendantOperations.h"
 #include "context/AppContext.h"
 #include "db/LocalDatabase.h"
@@ -14,7 +15,7 @@ namespace velmo {
 
 AttendantLoginDialog::AttendantLoginDialog(AppContext& ctx, QWidget* parent)
     : BarrierDialog(parent, QStringLiteral("Log Account In"), false), m_ctx(ctx), m_chosen(new SelectionHolder(this)),
-      m_password(new QLineEdit(card()))
+      m_password(new QLineEdit(card())), m_openingFloat(new QLineEdit(card()))
 {
     setObjectName(QStringLiteral("attendantLoginDialog"));
     setBarrierColor(Qt::black);
@@ -40,9 +41,17 @@ AttendantLoginDialog::AttendantLoginDialog(AppContext& ctx, QWidget* parent)
     m_password->setEchoMode(QLineEdit::Password);
     body()->addWidget(m_password);
 
+    // The cash in the drawer as the shift starts; empty is none.
+    m_openingFloat->setObjectName(QStringLiteral("openingFloatField"));
+    m_openingFloat->setPlaceholderText(QStringLiteral("Opening Float (GH₵)"));
+    m_openingFloat->setAccessibleName(QStringLiteral("Opening Float (GH₵)"));
+    installAmountFilter(m_openingFloat);
+    body()->addWidget(m_openingFloat);
+
     QPushButton* logInButton = addButton(QStringLiteral("logInButton"), QStringLiteral("Log In"), true);
     connect(logInButton, &QPushButton::clicked, this, &AttendantLoginDialog::logIn);
     connect(m_password, &QLineEdit::returnPressed, this, &AttendantLoginDialog::logIn);
+    connect(m_openingFloat, &QLineEdit::returnPressed, this, &AttendantLoginDialog::logIn);
 }
 
 void AttendantLoginDialog::logIn()
@@ -52,7 +61,7 @@ void AttendantLoginDialog::logIn()
     if (!row)
         return;
     AttendantOperations ops(m_ctx.db(), m_ctx.prefs(), m_ctx.encrypted(), m_ctx.clock());
-    const Outcome outcome = ops.switchLogin(*row, m_password->text());
+    const Outcome outcome = ops.switchLogin(*row, m_password->text(), m_openingFloat->text());
     if (!outcome.ok()) {
         m_password->clear();
         m_ctx.showErrorToast(this, outcome.message);
