@@ -1,11 +1,15 @@
 // The owner's books: shifts, their reports, and the amounts typed for them.
 
 #include "books/BooksWriter.h"
+#include "books/ReportExport.h"
+#include "books/Reports.h"
 #include "books/Shifts.h"
 #include "context/AppContext.h"
+#include "core/DateFormats.h"
 #include "db/LocalDatabase.h"
 #include "support/TestContext.h"
 
+#include <QTemporaryDir>
 #include <QtTest>
 
 using namespace velmo;
@@ -18,6 +22,8 @@ private slots:
     void amountsAreTypedAsPrices();
     void shiftFromOpeningToCount();
     void closingTheCurrentShiftEndsIt();
+    void periodReportSumsTheBooks();
+    void exportIsQuotedAndWhole();
 };
 
 void TestBooks::amountsAreTypedAsPrices_data()
@@ -159,6 +165,120 @@ void TestBooks::closingTheCurrentShiftEndsIt()
     QCOMPARE(report->shift.endedAt, report->shift.closedAt);
     QCOMPARE(report->difference(), 0.0);
     QVERIFY(!shifts.close(id, QStringLiteral("20")).ok());
+}
+
+// Three days of a lounge: two consoles of two types, two attendants, named customers and guests,
+// a charge the day after the period, balance changes, and a first day whose sales entry holds 20
+// charged before the books began.
+void TestBooks::periodReportSumsTheBooks()
+{
+    test::TestContext t;
+    AppContext& c = t.ctx();
+    BooksWriter books(c.db());
+    auto at = [](int day, int hour, int minute = 0) { return DateTime::fromLocal(2026, 12, day, hour, minute); };
+    auto dayText = [&](int day) { return formatDate(at(day, 0), DateFormat::YearMonthDayLong); };
+    auto charge = [&](DateTime when, qint64 record, const QString& console, const QString& type, const QString& user,
+                      const QString& attendant, qint64 seconds, double amount) {
+        ChargeItemData item;
+        item.chargedAt = when;
+        item.day = formatDate(when, DateFormat::YearMonthDayLong);
+        item.recordId = record;
+        item.console = console;
+        item.consoleType = type;
+        item.user = user;
+        item.attendant = attendant;
+        item.portionSeconds = seconds;
+        item.amount = amount;
+        item.kind = QStringLiteral("Time up");
+        QVERIFY(books.recordCharge(item));
+    };
+    charge(at(14, 14, 30), 1, "PS 1", "PS5", "Ama", "Kofi", 5400, 30.0); // 13:00-14:30
+    charge(at(14, 16), 2, "PS 2", "PS4", "Guest", "Kofi", 1800, 10.0);
+    charge(at(15, 10), 3, "PS 1", "PS5", "Ama", "Esi", 3600, 20.0);
+    charge(at(15, 11), 3, "PS 1", "PS5", "Ama", "Esi", 1800, 12.5); // the same play, added time
+    charge(at(16, 20), 4, "PS 2", "PS4", "Yaw", "Esi", 3600, 15.0);
+    charge(at(17, 9), 5, "PS 2", "PS4", "Yaw", "Esi", 3600, 99.0); // after the period
+    for (const auto& [kind, amount, day] : {std::tuple{"Pay", 40.0, 14}, {"Borrow", 5.0, 15}, {"Pay", 1.0, 18}}) {
+        BalanceChangeData change;
+        change.changedAt = at(day, 12);
+        change.kind = QString::fromLatin1(kind);
+        change.amount = amount;
+        QVERIFY(books.recordBalanceChange(change));
+    }
+    for (const auto& [day, money] : {std::pair{14, "60.0"}, {15, "32.5"}, {16, "15.0"}, {17, "99.0"}})
+        QVERIFY(c.db().connection()->run(QStringLiteral("INSERT INTO financial (money, date) VALUES (?, ?)"),
+                                         {QString::fromLatin1(money), dayText(day)}));
+
+    const auto report = reports::compute(*c.db().connection(), QDate(2026, 12, 14), QDate(2026, 12, 16));
+    QVERIFY2(report.ok(), qPrintable(report.error()));
+    QCOMPARE(report->from, at(14, 0));
+    QCOMPARE(report->until, at(17, 0));
+    QCOMPARE(report->takings, 87.5);
+    QCOMPARE(report->plays, 4);
+    QCOMPARE(report->secondsSold, qint64(5400 + 1800 + 3600 + 1800 + 3600));
+    QCOMPARE(report->payments, 40.0);
+    QCOMPARE(report->credit, 5.0);
+    using Share = PeriodReport::Share;
+    QCOMPARE(report->perDay, (QList<Share>{{dayText(14), 40.0}, {dayText(15), 32.5}, {dayText(16), 15.0}}));
+    QCOMPARE(report->perConsole, (QList<Share>{{"PS 1", 62.5}, {"PS 2", 25.0}}));
+    QCOMPARE(report->perConsoleType, (QList<Share>{{"PS5", 62.5}, {"PS4", 25.0}}));
+    QCOMPARE(report->perAttendant, (QList<Share>{{"Esi", 47.5}, {"Kofi", 40.0}}));
+    using Occupancy = PeriodReport::Occupancy;
+    QCOMPARE(report->occupancy, (QList<Occupancy>{{"PS 1", 9, 1.0}, {"PS 1", 10, 0.5}, {"PS 1", 13, 1.0}, {"PS 1", 14, 0.5},
+                                                  {"PS 2", 15, 0.5}, {"PS 2", 19, 1.0}}));
+    using Customer = PeriodReport::Customer;
+    QCOMPARE(report->busiestCustomers, (QList<Customer>{{"Ama", 2, 62.5}, {"Yaw", 1, 15.0}}));
+    QCOMPARE(report->unitemised, (QList<PeriodReport::Unitemised>{{dayText(14), 20.0}}));
+
+    // A period with nothing charged is empty, not an error.
+    const auto empty = reports::compute(*c.db().connection(), QDate(2025, 1, 1), QDate(2025, 1, 7));
+    QVERIFY(empty.ok());
+    QCOMPARE(empty->takings, 0.0);
+    QVERIFY(empty->perDay.isEmpty() && empty->unitemised.isEmpty());
+
+    // Cancelled: it stops and says so.
+    const std::atomic<bool> cancelled{true};
+    QVERIFY(c.db().transaction([&]() -> Status {
+        for (int i = 0; i < 5000; ++i)
+            charge(at(15, 8), 100 + i, "PS 3", "PS5", "Guest", "Esi", 60, 1.0);
+        return {};
+    }));
+    const auto stopped = reports::compute(*c.db().connection(), QDate(2026, 12, 14), QDate(2026, 12, 16), &cancelled);
+    QVERIFY(!stopped.ok());
+    QCOMPARE(stopped.error(), QStringLiteral("interrupted"));
+}
+
+void TestBooks::exportIsQuotedAndWhole()
+{
+    const QByteArray text = reportexport::csv({{"Name", "Takings (GH₵)"},
+                                               {"Ama, Kofi", "12.50"},
+                                               {"The \"Boss\"", "-5.50"},
+                                               {"two\nlines", "=1+1"},
+                                               {"@sum", "+233"}});
+    QCOMPARE(text, QByteArray("\xEF\xBB\xBF"
+                              "Name,Takings (GH\xE2\x82\xB5)\r\n"
+                              "\"Ama, Kofi\",12.50\r\n"
+                              "\"The \"\"Boss\"\"\",-5.50\r\n"
+                              "\"two\nlines\",'=1+1\r\n"
+                              "'@sum,'+233\r\n"));
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("report.csv"));
+    QVERIFY(reportexport::writeWhole(path, text));
+    QFile written(path);
+    QVERIFY(written.open(QIODevice::ReadOnly));
+    QCOMPARE(written.readAll(), text);
+    written.close();
+
+    // A folder that is not there, or a file where the folder should be: said, and nothing written.
+    const QString missing = dir.filePath(QStringLiteral("gone/report.csv"));
+    const Status noFolder = reportexport::writeWhole(missing, text);
+    QVERIFY(!noFolder.ok());
+    QVERIFY2(noFolder.error().contains(missing), qPrintable(noFolder.error()));
+    QVERIFY(!QFile::exists(missing));
+    const Status underAFile = reportexport::writeWhole(path + QStringLiteral("/inner.csv"), text);
+    QVERIFY(!underAFile.ok());
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("report.csv")});
 }
 
 QTEST_GUILESS_MAIN(TestBooks)
