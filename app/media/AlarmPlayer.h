@@ -25,7 +25,7 @@ public:
     virtual void setSource(const QString& path, std::function<void(Status)> done = {}) = 0;
     virtual QString source() const = 0;
     // Plays the source from its start (looping); a source that failed to load is reported through
-    // ringFailed.
+    // ringFailed. Once the audio output has failed (soundUnavailable), does nothing.
     virtual void ring() = 0;
     virtual void stop() = 0;
     virtual bool isRinging() const = 0;
@@ -33,6 +33,9 @@ public:
 signals:
     void ringingChanged(bool ringing);
     void ringFailed(const QString& reason);
+    // The audio output failed (no output device, or the output broke while the sound played): no
+    // sound can be played, and none is tried again while the player lives. Emitted once.
+    void soundUnavailable(const QString& reason);
 };
 
 // Start-up's preparation: volume, loop, then the chosen sound, falling back to the default sound

@@ -33,6 +33,10 @@ bool DeferredAlarmPlayer::loadBackend()
         setRinging(backend->isRinging());
         emit ringFailed(reason);
     });
+    connect(backend, &AlarmPlayer::soundUnavailable, this, [this, backend](const QString& reason) {
+        setRinging(backend->isRinging());
+        emit soundUnavailable(reason);
+    });
     return true;
 }
 

@@ -1,7 +1,9 @@
 #include "QtAlarmPlayer.h"
 
+#include <QAudioDevice>
 #include <QAudioOutput>
 #include <QFileInfo>
+#include <QMediaDevices>
 #include <QMediaPlayer>
 #include <QTimer>
 #include <QUrl>
@@ -49,6 +51,11 @@ void QtAlarmPlayer::replacePlayer()
     connect(player, &QMediaPlayer::errorOccurred, this, [this](QMediaPlayer::Error error, const QString& text) {
         if (error == QMediaPlayer::NoError)
             return;
+        // A sound that loaded and then fails while it plays: the output broke.
+        if (m_loaded && m_ringing) {
+            failOutput(text.isEmpty() ? QStringLiteral("the audio output failed") : text);
+            return;
+        }
         finishLoad(Status::failure(text.isEmpty() ? QStringLiteral("The sound file cannot be played.") : text));
         if (m_ringing) {
             m_player->stop();
@@ -124,6 +131,9 @@ void QtAlarmPlayer::finishLoad(Status outcome)
 
 void QtAlarmPlayer::ring()
 {
+    // Said once already; the alerts show without the sound.
+    if (!m_outputError.isEmpty())
+        return;
     if (!m_loadError.isEmpty()) {
         emit ringFailed(m_loadError);
         return;
@@ -132,10 +142,28 @@ void QtAlarmPlayer::ring()
         emit ringFailed(QStringLiteral("No sound file is chosen."));
         return;
     }
+    // Without an output device the backend plays into nothing, waking its threads for every
+    // buffer and looping for ever.
+    if (QMediaDevices::defaultAudioOutput().isNull()) {
+        failOutput(QStringLiteral("there is no audio output"));
+        return;
+    }
     m_player->stop();
     m_player->setPosition(0);
     m_player->play();
     setRinging(true);
+}
+
+void QtAlarmPlayer::failOutput(const QString& reason)
+{
+    m_ringWhenLoaded = false;
+    if (m_player && m_player->playbackState() != QMediaPlayer::StoppedState)
+        m_player->stop();
+    setRinging(false);
+    if (!m_outputError.isEmpty())
+        return;
+    m_outputError = reason;
+    emit soundUnavailable(reason);
 }
 
 void QtAlarmPlayer::stop()

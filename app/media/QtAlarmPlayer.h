@@ -29,6 +29,9 @@ private:
     void replacePlayer();
     void finishLoad(Status outcome);
     void setRinging(bool ringing);
+    // Stops for good: no sound is tried again (a looping player with no output keeps the media
+    // framework's threads busy for nothing).
+    void failOutput(const QString& reason);
 
     QMediaPlayer* m_player;
     QAudioOutput* m_output;
@@ -38,6 +41,7 @@ private:
     bool m_looping = true;
     bool m_loaded = false;
     QString m_loadError;
+    QString m_outputError; // why no sound can be played; empty while the output works
     std::function<void(Status)> m_pendingDone;
     bool m_ringing = false;
     bool m_ringWhenLoaded = false;

@@ -66,10 +66,13 @@ Result<double> OwedPortions::charge(qint64 owedId)
             return Status::of(type);
         if (type->isEmpty())
             return Status::failure(QStringLiteral("The console type %1 no longer exists.").arg(owed->consoleType));
-        charged = m_charger.chargePortion(
-            owed->portion, owed->consoleType, owed->multiplayer, owed->micSupport, owed->recordId);
+        // Priced and booked inside this transaction: its rollback undoes the booking when the mark
+        // below fails.
+        charged = m_charger.priceOf(owed->portion, owed->consoleType, owed->multiplayer, owed->micSupport);
         if (!charged)
             return Status::of(charged);
+        if (Status booked = m_charger.bookWithin(owed->recordId, *charged); !booked)
+            return booked;
         const auto marked = m_db.write(kTable,
             QStringLiteral("UPDATE owed_portion SET charged_at = ?, charged_amount = ? "
                            "WHERE id = ? AND charged_at = 0"),

@@ -11,14 +11,6 @@
 namespace velmo {
 namespace {
 
-// The one column a charge reads of a play record.
-struct RecordCost {
-    double timeCost = 0.0;
-    static constexpr const char* kTable = "record";
-    static constexpr const char* kTypeName = "RecordCost";
-    static constexpr auto kFields = std::make_tuple(field("time_cost", "timeCost", &RecordCost::timeCost));
-};
-
 // The one column a charge reads of a console.
 struct ConsoleTypeName {
     QString consoleType;
@@ -34,9 +26,7 @@ PlayCharger::PlayCharger(LocalDatabase& db, const Pricing& pricing, SalesLedger&
       m_pricing(pricing),
       m_ledger(ledger),
       m_clock(clock),
-      m_readCostSql(db.selectSql(QString::fromLatin1(RecordCost::kTable), columnNames<RecordCost>(),
-                                 Query::filter(QStringLiteral("id = ?")))),
-      m_writeCostSql(QStringLiteral("UPDATE record SET time_cost = ? WHERE id = ?")),
+      m_addCostSql(QStringLiteral("UPDATE record SET time_cost = time_cost + ? WHERE id = ?")),
       m_consoleTypeSql(db.selectSql(QString::fromLatin1(ConsoleTypeName::kTable), columnNames<ConsoleTypeName>(),
                                     Query::filter(QStringLiteral("name = ?")).limitedTo(1)))
 {
@@ -57,26 +47,21 @@ Result<double> PlayCharger::chargePortion(DateTime portion, const QString& conso
         charged = priceOf(portion, consoleType, multiplayer, micSupport);
         if (!charged)
             return Status::of(charged);
-        return book(recordId, *charged);
+        return bookWithin(recordId, *charged);
     });
     if (!done)
         return Result<double>::failure(done.error());
     return charged;
 }
 
-Status PlayCharger::book(qint64 recordId, double amount)
+Status PlayCharger::bookWithin(qint64 recordId, double amount)
 {
-    return m_db.transaction([&]() -> Status {
-        auto record = m_db.selectRows<RecordCost>(m_readCostSql, {recordId});
-        if (!record)
-            return Status::of(record);
-        if (record->isEmpty())
-            return Status::failure(QStringLiteral("No row matches."));
-        const double cost = record->first().timeCost + amount;
-        if (auto updated = m_db.write(QString::fromLatin1(RecordCost::kTable), m_writeCostSql, {cost, recordId}); !updated)
-            return Status::of(updated);
-        return m_ledger.add(amount, m_clock.now());
-    });
+    const auto updated = m_db.write(QStringLiteral("record"), m_addCostSql, {amount, recordId});
+    if (!updated)
+        return Status::of(updated);
+    if (*updated == 0)
+        return Status::failure(QStringLiteral("No row matches."));
+    return m_ledger.add({amount}, m_clock.now());
 }
 
 Result<QString> PlayCharger::consoleTypeOf(const QString& console)

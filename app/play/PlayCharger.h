@@ -15,20 +15,21 @@ class SalesLedger;
 struct RecordData;
 
 // Books charges: prices a purchased portion, adds it to the play record's `time_cost` and to the
-// day's sales entry. Each portion is all or nothing (its own savepoint), so the record and the
-// day's total always agree; a run of portions stops at the first failure and keeps the portions
-// charged before it.
+// day's sales entry. Each charge is all or nothing, so the record and the day's total always agree;
+// a run of portions stops at the first failure and keeps the portions charged before it.
 class PlayCharger {
 public:
     PlayCharger(LocalDatabase& db, const Pricing& pricing, SalesLedger& ledger, const Clock& clock);
 
     // The price of a portion (a time-of-day duration; its hours and minutes count).
     Result<double> priceOf(DateTime portion, const QString& consoleType, bool multiplayer, bool micSupport) const;
-    // Charges one portion to record `recordId`; yields the amount charged.
+    // Charges one portion to record `recordId` in a transaction of its own (a savepoint inside the
+    // caller's); yields the amount charged.
     Result<double> chargePortion(DateTime portion, const QString& consoleType, bool multiplayer, bool micSupport,
                                  qint64 recordId);
-    // Adds `amount` to record `recordId`'s `time_cost` and to today's sales entry, both or neither.
-    Status book(qint64 recordId, double amount);
+    // Adds `amount` to record `recordId`'s `time_cost` (one statement) and to today's sales entry.
+    // Call inside a transaction: a failure of either leaves it to the caller to roll both back.
+    Status bookWithin(qint64 recordId, double amount);
 
     // The `console_type` of the console named `console`; a failure when there is no such console.
     Result<QString> consoleTypeOf(const QString& console);
@@ -50,8 +51,7 @@ private:
     SalesLedger& m_ledger;
     const Clock& m_clock;
     // Built once: the connection keeps each compiled, so a charge compiles nothing.
-    QString m_readCostSql;
-    QString m_writeCostSql;
+    QString m_addCostSql;
     QString m_consoleTypeSql;
 };
 

@@ -34,6 +34,7 @@ struct ChargedRecord : RecordData {
         field("mic_support", "micSupport", &RecordData::micSupport),
         field("time_paused", "timePaused", &RecordData::timePaused),
         field("time_up", "timeUp", &RecordData::timeUp),
+        field("time_cost", "timeCost", &RecordData::timeCost),
         field("money_added", "moneyAdded", &RecordData::moneyAdded),
         field("deleted", "deleted", &RecordData::deleted));
 };
@@ -62,7 +63,8 @@ PlayOperations::PlayOperations(LocalDatabase& db, Preferences& prefs, EncryptedS
       m_charger(db, m_pricing, m_ledger, clock),
       m_owed(db, account, clock),
       m_recordByIdSql(db.selectSql(QString::fromLatin1(ChargedRecord::kTable), columnNames<ChargedRecord>(), byId(0))),
-      m_markChargedSql(QStringLiteral("UPDATE record SET time_purchased_list = ?, money_added = ? WHERE id = ?"))
+      m_markChargedSql(
+          QStringLiteral("UPDATE record SET time_cost = ?, time_purchased_list = ?, money_added = ? WHERE id = ?"))
 {
 }
 
@@ -228,21 +230,21 @@ Status PlayOperations::pause(const RecordData& seen, std::optional<DateTime> ope
     const Status done = m_db.transaction([&]() -> Status {
         if (Status s = setConsoleStatus(record.console, kFree); !s)
             return s;
-        RecordCompanion change;
-        change.timeRemaining = left;
-        change.endTime = now;
-        change.timePurchasedList = QString();
-        change.timePaused = true;
-        change.moneyAdded = true;
-        if (auto updated = m_db.update(change, QStringLiteral("id = ?"), {record.id}); !updated)
-            return Status::of(updated);
         // A portion that cannot be priced is kept as owed; only a failed write rolls the pause
         // back, so the play keeps running with its portions still to be charged.
         const Result<ChargeOutcome> charged = chargeOrOwe(record);
         if (!charged)
             return Status::failure(QStringLiteral("The play was not paused: the charge failed: ") + charged.error());
         outcome = *charged;
-        return {};
+        // The pause and the charge are one write of the record.
+        RecordCompanion change;
+        change.timeRemaining = left;
+        change.endTime = now;
+        change.timePurchasedList = QString();
+        change.timePaused = true;
+        change.moneyAdded = true;
+        change.timeCost = outcome.cost;
+        return Status::of(m_db.update(change, QStringLiteral("id = ?"), {record.id}));
     });
     if (!done)
         return done;
@@ -305,16 +307,21 @@ Status PlayOperations::stop(const RecordData& seen)
     const Status done = m_db.transaction([&]() -> Status {
         // Normally the time-up charged everything; a time-up charge that could not be written is
         // made now (what cannot be priced is kept as owed: the play ends all the same).
-        const Result<ChargeOutcome> pending = chargePending(record);
+        const Result<ChargeOutcome> pending = chargeOrOwe(record);
         if (!pending)
             return Status::failure(QStringLiteral("The play was not stopped: the charge failed: ") + pending.error());
         outcome = *pending;
         if (Status s = setConsoleStatus(record.console, kFree); !s)
             return s;
+        // The stop and that charge are one write of the record.
         RecordCompanion change;
         change.timeRemaining = timeofday::zero();
         change.timeUp = true;
         change.moneyAdded = true;
+        if (!record.moneyAdded || !record.timePurchasedList.isEmpty()) {
+            change.timePurchasedList = QString();
+            change.timeCost = outcome.cost;
+        }
         return Status::of(m_db.update(change, QStringLiteral("id = ?"), {record.id}));
     });
     if (!done)
@@ -405,27 +412,45 @@ Result<PlayOperations::ChargeOutcome> PlayOperations::chargeOrOwe(const RecordDa
     if (!portions)
         return Result<ChargeOutcome>::failure(portions.error());
     ChargeOutcome outcome;
+    outcome.cost = record.timeCost;
     if (portions->isEmpty())
         return outcome;
     const Result<QString> type = m_charger.consoleTypeOf(record);
+    // Every portion is priced first (pricing writes nothing); why each one that cannot be priced
+    // is owed, empty for the priced ones.
+    QList<double> prices;
+    QStringList owedWhy;
     for (DateTime portion : *portions) {
-        QString reason;
-        if (type) {
-            // Each portion is its own savepoint: one that fails leaves nothing of itself behind.
-            const Result<double> charged =
-                m_charger.chargePortion(portion, *type, record.multiplayer, record.micSupport, record.id);
-            if (charged) {
-                outcome.charged += *charged;
-                continue;
-            }
-            reason = charged.error();
-        } else {
-            reason = type.error();
+        if (!type) {
+            owedWhy << type.error();
+            continue;
         }
-        if (Status kept = m_owed.keep(record, type ? *type : QString(), portion, reason); !kept)
+        const Result<double> price = m_charger.priceOf(portion, *type, record.multiplayer, record.micSupport);
+        if (price)
+            prices << *price;
+        owedWhy << (price ? QString() : price.error());
+    }
+    // The priced portions go to the day's entry in one write. When the entry cannot take them (its
+    // total is not a number, the write is refused) that write left nothing behind, and they are
+    // owed for the same reason.
+    if (Status added = m_ledger.add(prices, m_clock.now()); !added) {
+        for (QString& why : owedWhy)
+            if (why.isEmpty())
+                why = added.error();
+        prices.clear();
+    }
+    // Added one by one, as separate charges would.
+    for (double price : std::as_const(prices)) {
+        outcome.charged += price;
+        outcome.cost += price;
+    }
+    for (qsizetype i = 0; i < portions->size(); ++i) {
+        if (owedWhy.at(i).isEmpty())
+            continue;
+        if (Status kept = m_owed.keep(record, type ? *type : QString(), portions->at(i), owedWhy.at(i)); !kept)
             return Result<ChargeOutcome>::failure(kept.error());
         ++outcome.owed;
-        outcome.reason = reason;
+        outcome.reason = owedWhy.at(i);
     }
     return outcome;
 }
@@ -437,9 +462,10 @@ Result<PlayOperations::ChargeOutcome> PlayOperations::chargePending(const Record
         return outcome;
     if (record.moneyAdded && record.timePurchasedList.isEmpty())
         return outcome; // nothing was pending
-    // Charged or owed: no portions left, and the purchase paid.
+    // Charged or owed: no portions left, and the purchase paid; with its cost, one write.
     if (auto updated = m_db.write(QString::fromLatin1(RecordData::kTable), m_markChargedSql,
-                                  {FieldTraits<QString>::toSql(QString()), FieldTraits<bool>::toSql(true), record.id});
+                                  {outcome->cost, FieldTraits<QString>::toSql(QString()), FieldTraits<bool>::toSql(true),
+                                   record.id});
         !updated)
         return Result<ChargeOutcome>::failure(updated.error());
     return outcome;

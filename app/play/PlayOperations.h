@@ -96,17 +96,20 @@ public:
     OwedPortions& owed() { return m_owed; }
 
 private:
-    // What one charge of a play came to: the amount booked, and the portions kept as owed with the
-    // last reason.
+    // What one charge of a play came to: the amount booked, the record's `time_cost` with it, and
+    // the portions kept as owed with the last reason.
     struct ChargeOutcome {
         double charged = 0.0;
+        double cost = 0.0;
         int owed = 0;
         QString reason;
     };
-    // Inside a transaction: charges each uncharged portion of `record`, keeping those that cannot
-    // be charged as owed.
+    // Inside a transaction: books the priced uncharged portions of `record` to the day's entry,
+    // keeping those that cannot be charged as owed. The record itself is left to the caller, who
+    // writes `cost` with its own change of the record: `record` is read for this operation, so its
+    // `time_cost` is the one the portions add to.
     Result<ChargeOutcome> chargeOrOwe(const RecordData& record);
-    // The same, then marks the record's purchase charged.
+    // The same, then writes the record's cost and marks its purchase charged, in one statement.
     Result<ChargeOutcome> chargePending(const RecordData& record);
     // After the commit: tells the owner of portions kept as owed.
     void tellOwed(const RecordData& record, const ChargeOutcome& outcome) const;

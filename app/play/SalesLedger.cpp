@@ -31,26 +31,32 @@ SalesLedger::SalesLedger(LocalDatabase& db)
 
 QString SalesLedger::dayText(DateTime when) { return formatDate(when, DateFormat::YearMonthDayLong); }
 
-Status SalesLedger::add(double amount, DateTime when)
+Status SalesLedger::add(const QList<double>& amounts, DateTime when)
 {
+    if (amounts.isEmpty())
+        return {};
     const QString day = dayText(when);
-    return m_db.transaction([&]() -> Status {
-        auto rows = m_db.selectRows<DayTotal>(m_readDaySql, {day});
-        if (!rows)
-            return Status::of(rows);
-        if (rows->isEmpty()) {
-            FinancialCompanion entry;
-            entry.money = decimalText(amount);
-            entry.date = day;
-            return Status::of(m_db.insert(entry));
-        }
-        const DayTotal& first = rows->first();
-        const std::optional<double> total = parseDecimal(first.money);
-        if (!total)
-            return Status::failure(Pricing::invalidDouble());
-        return Status::of(m_db.write(QString::fromLatin1(DayTotal::kTable), m_writeDaySql,
-                                     {decimalText(*total + amount), first.id}));
-    });
+    auto rows = m_db.selectRows<DayTotal>(m_readDaySql, {day});
+    if (!rows)
+        return Status::of(rows);
+    // Added one by one, as separate charges would: the stored text reads back as the same double.
+    const auto sum = [&amounts](double total, qsizetype from) {
+        for (qsizetype i = from; i < amounts.size(); ++i)
+            total += amounts.at(i);
+        return total;
+    };
+    if (rows->isEmpty()) {
+        FinancialCompanion entry;
+        entry.money = decimalText(sum(amounts.first(), 1));
+        entry.date = day;
+        return Status::of(m_db.insert(entry));
+    }
+    const DayTotal& first = rows->first();
+    const std::optional<double> total = parseDecimal(first.money);
+    if (!total)
+        return Status::failure(Pricing::invalidDouble());
+    return Status::of(
+        m_db.write(QString::fromLatin1(DayTotal::kTable), m_writeDaySql, {decimalText(sum(*total, 0)), first.id}));
 }
 
 } // namespace velmo

@@ -3,6 +3,7 @@
 #include "core/DateTime.h"
 #include "core/Result.h"
 
+#include <QList>
 #include <QString>
 
 namespace velmo {
@@ -15,11 +16,11 @@ class SalesLedger {
 public:
     explicit SalesLedger(LocalDatabase& db);
 
-    // Adds `amount` to the entry of the day of `when`, creating the entry with the first charge.
-    // The read and the write run in one transaction (a savepoint inside the caller's), so two
-    // charges never both read the same old total. "Invalid double" when the stored total is not a
-    // number; nothing is written then.
-    Status add(double amount, DateTime when);
+    // Adds `amounts`, in their order, to the entry of the day of `when`, creating the entry with
+    // the first charge: one read and one write. Call inside a transaction (its write lock keeps two
+    // charges from both reading the same old total). "Invalid double" when the stored total is not
+    // a number; nothing is written then, nor when the write fails.
+    Status add(const QList<double>& amounts, DateTime when);
 
     static QString dayText(DateTime when);
 

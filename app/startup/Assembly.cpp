@@ -237,6 +237,13 @@ Result<std::unique_ptr<Assembly>> Assembly::create(Options options)
     ctx.m_alarm = options.alarm ? std::move(options.alarm) : std::make_unique<DeferredAlarmPlayer>();
     ctx.m_alarm->setVolume(ctx.m_alarmVolume);
     ctx.m_alarm->setLooping(true);
+    // Said once a run, in the message bar: every later alarm is silent the same way.
+    QObject::connect(
+        ctx.m_alarm.get(), &AlarmPlayer::soundUnavailable, ctx.m_alarm.get(), [&ctx](const QString& reason) {
+            ctx.showMessageBar(
+                QStringLiteral("No sound can be played (%1): the time-up alerts still show, without the alarm.")
+                    .arg(reason));
+        });
     QTimer::singleShot(kAlarmPreparationDelayMs, ctx.m_alarm.get(),
                        [alarm = ctx.m_alarm.get(), volume = ctx.m_alarmVolume, path = ctx.m_alarmPath,
                         folder = ctx.m_paths.dataDir] {

@@ -1,6 +1,7 @@
-// Time-up charging of one record through the play operations, against the same statements issued
-// with the plain SQLite C API; and 100 countdowns left running for a minute (CPU share and timer
-// wake-ups), against one timer per countdown.
+// Time-up charging of one record through the play operations, against a plain charger on the
+// SQLite C API that writes the same rows (each alone, and both interleaved charge by charge in one
+// run); and 100 countdowns left running for a minute (CPU share and timer wake-ups), against one
+// timer per countdown.
 #include "core/AccountProvider.h"
 #include "core/Clock.h"
 #include "core/TimeOfDay.h"
@@ -25,6 +26,9 @@
 #include <sqlite3.h>
 #include <sys/resource.h>
 
+#include <algorithm>
+#include <charconv>
+#include <chrono>
 #include <cstdlib>
 #include <ctime>
 #include <memory>
@@ -74,29 +78,52 @@ struct ChargeSetup {
     }
 };
 
-// Time-up charging marks the record paid; each round marks it unpaid again (untimed), so every
-// charge repeats the same work: read record and console, price, update record, update day, mark.
+// The program's time-up charge on a database of its own. Time-up charging marks the record paid;
+// each round marks it unpaid again (untimed), so every charge repeats the same work: read the
+// record and its console, price, add to the day's entry, write the record.
+class ProgramCharger {
+public:
+    explicit ProgramCharger(int where)
+        : m_setup(where), m_prefs(m_setup.dir.path() + QStringLiteral("/prefs.json")), m_encrypted(loaded(m_prefs)),
+          m_db(m_setup.dbPath), m_clock(benchNow()), m_account(QStringLiteral("hub-owner-uid")),
+          m_ops(m_db, m_prefs, m_encrypted, m_clock, m_account, m_cloud),
+          m_record(*m_db.getSingle<RecordData>(Query::filter(QStringLiteral("id = ?"), {m_setup.recordId})))
+    {
+        m_unpaid.timePurchasedList = QString();
+        m_unpaid.moneyAdded = false;
+    }
+
+    void markUnpaid() { (void)m_db.update(m_unpaid, QStringLiteral("id = ?"), {m_setup.recordId}); }
+    Result<double> charge() { return m_ops.chargeTimeUp(m_record); }
+    const ChargeSetup& setup() const { return m_setup; }
+
+private:
+    static Preferences& loaded(Preferences& prefs)
+    {
+        prefs.load();
+        return prefs;
+    }
+
+    ChargeSetup m_setup;
+    Preferences m_prefs;
+    EncryptedStore m_encrypted;
+    LocalDatabase m_db;
+    ManualClock m_clock;
+    FixedAccount m_account;
+    NoPlayCloud m_cloud;
+    PlayOperations m_ops;
+    RecordData m_record;
+    RecordCompanion m_unpaid;
+};
+
 void BM_ChargeTimeUp_PlayOperations(benchmark::State& state)
 {
-    ChargeSetup setup(int(state.range(0)));
-    Preferences prefs(setup.dir.path() + QStringLiteral("/prefs.json"));
-    prefs.load();
-    EncryptedStore encrypted(prefs);
-    LocalDatabase db(setup.dbPath);
-    ManualClock clock(benchNow());
-    FixedAccount account(QStringLiteral("hub-owner-uid"));
-    NoPlayCloud cloud;
-    PlayOperations ops(db, prefs, encrypted, clock, account, cloud);
-    const RecordData record =
-        *db.getSingle<RecordData>(Query::filter(QStringLiteral("id = ?"), {setup.recordId}));
-    RecordCompanion unpaid;
-    unpaid.timePurchasedList = QString();
-    unpaid.moneyAdded = false;
+    ProgramCharger program(int(state.range(0)));
     for (auto _ : state) {
         state.PauseTiming();
-        (void)db.update(unpaid, QStringLiteral("id = ?"), {setup.recordId});
+        program.markUnpaid();
         state.ResumeTiming();
-        const Result<double> charged = ops.chargeTimeUp(record);
+        const Result<double> charged = program.charge();
         if (!charged)
             state.SkipWithError(charged.error().toUtf8().constData());
         benchmark::DoNotOptimize(charged.ok());
@@ -104,8 +131,22 @@ void BM_ChargeTimeUp_PlayOperations(benchmark::State& state)
 }
 BENCHMARK(BM_ChargeTimeUp_PlayOperations)->Arg(0)->Arg(1)->ArgName("memory");
 
-// The same statements, prepared once, on the plain C API with the same journal settings, and the
-// same rounds: each marks the record unpaid again, untimed.
+// Money as the program stores it: the shortest text that reads back as the same double, with ".0"
+// for whole numbers.
+std::string moneyText(double value)
+{
+    char text[64];
+    const auto end = std::to_chars(text, text + sizeof text, value).ptr;
+    std::string s(text, end);
+    if (s.find_first_of(".e") == std::string::npos)
+        s += ".0";
+    return s;
+}
+
+// A plain charger on the SQLite C API: the same journal settings, the same reads (the record's
+// state, its console, the console's prices, the day's entry) and the same rows written, each in
+// one statement (the record's cost with its purchase marked paid, the day's entry), in one
+// transaction; statements prepared once.
 class RawCharger {
 public:
     explicit RawCharger(const QString& path)
@@ -114,8 +155,9 @@ public:
         sqlite3_busy_timeout(m_db, 10'000);
         sqlite3_exec(m_db, "PRAGMA journal_mode = WAL; PRAGMA synchronous = FULL;", nullptr, nullptr, nullptr);
         m_console = prepare("SELECT id, name, added_date, status, console_type FROM console WHERE name = ? LIMIT 1");
-        m_type = prepare("SELECT id, name, added_date, thirty_minute, noble, uprising, worrier, master_chief, predator, "
-                         "multiplayer, microphone FROM console_type WHERE name = ? LIMIT 1");
+        m_type
+            = prepare("SELECT id, name, added_date, thirty_minute, noble, uprising, worrier, master_chief, predator, "
+                      "multiplayer, microphone FROM console_type WHERE name = ? LIMIT 1");
         // The record's state first, as any charge must read it: a record already charged, paused or
         // ended is not charged again. Then its cost, with the purchase marked paid.
         m_record = prepare("SELECT time_cost, time_paused, time_up, deleted, money_added, time_purchased_list "
@@ -160,7 +202,8 @@ public:
             if (stepped == 30)
                 price += std::strtod(reinterpret_cast<const char*>(sqlite3_column_text(m_type, 3)), nullptr);
             const int column = g == 2 ? 5 : g == 3 ? 6 : g == 4 ? 7 : g == 5 ? 8 : 4;
-            const double package = std::strtod(reinterpret_cast<const char*>(sqlite3_column_text(m_type, column)), nullptr);
+            const double package
+                = std::strtod(reinterpret_cast<const char*>(sqlite3_column_text(m_type, column)), nullptr);
             price += column == 4 ? g * package : package;
             if (multiplayer) {
                 const double f = std::strtod(reinterpret_cast<const char*>(sqlite3_column_text(m_type, 9)), nullptr);
@@ -175,28 +218,27 @@ public:
         sqlite3_reset(m_cost);
 
         // The day in the "yMMMMd" form, as the sales entries are dated.
-        static const char* const months[] = {"January", "February", "March",     "April",   "May",      "June",
-                                             "July",    "August",   "September", "October", "November", "December"};
+        static const char* const months[] = {"January", "February", "March", "April", "May", "June", "July", "August",
+            "September", "October", "November", "December"};
         const std::time_t t = std::time_t(benchNow().secondsSinceEpoch());
-        std::tm tm{};
+        std::tm tm {};
         localtime_r(&t, &tm);
         char day[40];
         std::snprintf(day, sizeof day, "%s %d, %d", months[tm.tm_mon], tm.tm_mday, tm.tm_year + 1900);
         sqlite3_bind_text(m_day, 1, day, -1, SQLITE_TRANSIENT);
-        char money[40];
         if (sqlite3_step(m_day) == SQLITE_ROW) {
             const qint64 id = sqlite3_column_int64(m_day, 0);
             const double total = std::strtod(reinterpret_cast<const char*>(sqlite3_column_text(m_day, 1)), nullptr);
             sqlite3_reset(m_day);
-            std::snprintf(money, sizeof money, "%.17g", total + price);
-            sqlite3_bind_text(m_updateDay, 1, money, -1, SQLITE_TRANSIENT);
+            const std::string money = moneyText(total + price);
+            sqlite3_bind_text(m_updateDay, 1, money.c_str(), -1, SQLITE_TRANSIENT);
             sqlite3_bind_int64(m_updateDay, 2, id);
             sqlite3_step(m_updateDay);
             sqlite3_reset(m_updateDay);
         } else {
             sqlite3_reset(m_day);
-            std::snprintf(money, sizeof money, "%.17g", price);
-            sqlite3_bind_text(m_insertDay, 1, money, -1, SQLITE_TRANSIENT);
+            const std::string money = moneyText(price);
+            sqlite3_bind_text(m_insertDay, 1, money.c_str(), -1, SQLITE_TRANSIENT);
             sqlite3_bind_text(m_insertDay, 2, day, -1, SQLITE_TRANSIENT);
             sqlite3_step(m_insertDay);
             sqlite3_reset(m_insertDay);
@@ -244,6 +286,99 @@ void BM_ChargeTimeUp_RawSqlite(benchmark::State& state)
     }
 }
 BENCHMARK(BM_ChargeTimeUp_RawSqlite)->Arg(0)->Arg(1)->ArgName("memory");
+
+// The rows a charge leaves, read back as text: the record's cost and paid state, and the day's
+// entries.
+std::string chargedRows(const QString& path, qint64 recordId)
+{
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    std::string rows;
+    const std::string sql = "SELECT 'record', time_cost, time_purchased_list, money_added FROM record WHERE id = "
+        + std::to_string(recordId) + " UNION ALL SELECT 'financial', money, date, id FROM financial";
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr);
+    while (st && sqlite3_step(st) == SQLITE_ROW) {
+        for (int c = 0; c < 4; ++c) {
+            const unsigned char* v = sqlite3_column_text(st, c);
+            rows += v ? reinterpret_cast<const char*>(v) : "NULL";
+            rows += c == 3 ? '\n' : '|';
+        }
+    }
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    return rows;
+}
+
+// Processor time of the calling thread, in microseconds.
+double threadCpuMicros()
+{
+    timespec t {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e6 + double(t.tv_nsec) / 1e3;
+}
+
+// Both chargers in the same run, alternating charge by charge (each on a database of its own, the
+// one going first swapped every round), so the machine's load falls on both alike: reports the time
+// of each and their ratio, in wall time and in processor time. Afterwards both databases must hold the same rows.
+void BM_ChargeTimeUp_Interleaved(benchmark::State& state)
+{
+    using Clock = std::chrono::steady_clock;
+    ProgramCharger program(int(state.range(0)));
+    ChargeSetup rawSetup(int(state.range(0)));
+    std::unique_ptr<RawCharger> raw = std::make_unique<RawCharger>(rawSetup.dbPath);
+    Clock::duration programTime {};
+    Clock::duration rawTime {};
+    // The thread's processor time as well: the code's own cost, which the machine's load does not
+    // stretch as it stretches the wall time (on disk, the wait for the sync is in the wall time only).
+    double programCpu = 0;
+    double rawCpu = 0;
+    qint64 rounds = 0;
+    const auto timeProgram = [&] {
+        program.markUnpaid();
+        const double cpuBegun = threadCpuMicros();
+        const auto begun = Clock::now();
+        const Result<double> charged = program.charge();
+        programTime += Clock::now() - begun;
+        programCpu += threadCpuMicros() - cpuBegun;
+        if (!charged)
+            state.SkipWithError(charged.error().toUtf8().constData());
+    };
+    const auto timeRaw = [&] {
+        raw->markUnpaid(rawSetup.recordId);
+        const double cpuBegun = threadCpuMicros();
+        const auto begun = Clock::now();
+        const bool charged = raw->charge(rawSetup.recordId, "PS5 A", true, 1, 0);
+        rawTime += Clock::now() - begun;
+        rawCpu += threadCpuMicros() - cpuBegun;
+        if (!charged)
+            state.SkipWithError("the plain charge failed");
+    };
+    for (auto _ : state) {
+        if (rounds++ % 2 == 0) {
+            timeProgram();
+            timeRaw();
+        } else {
+            timeRaw();
+            timeProgram();
+        }
+    }
+    raw.reset();
+    const auto micros = [rounds](Clock::duration d) {
+        return std::chrono::duration<double, std::micro>(d).count() / double(std::max<qint64>(rounds, 1));
+    };
+    state.counters["program_us"] = micros(programTime);
+    state.counters["plain_us"] = micros(rawTime);
+    state.counters["ratio"] = micros(programTime) / micros(rawTime);
+    const double perRound = double(std::max<qint64>(rounds, 1));
+    state.counters["program_cpu_us"] = programCpu / perRound;
+    state.counters["plain_cpu_us"] = rawCpu / perRound;
+    state.counters["cpu_ratio"] = programCpu / rawCpu;
+    if (chargedRows(program.setup().dbPath, program.setup().recordId)
+        != chargedRows(rawSetup.dbPath, rawSetup.recordId))
+        state.SkipWithError("the plain charger wrote other rows than the program");
+}
+BENCHMARK(BM_ChargeTimeUp_Interleaved)->Arg(0)->Arg(1)->ArgName("memory")->Unit(benchmark::kMicrosecond);
 
 // CPU seconds (user + system) used by the process so far.
 double cpuSeconds()

@@ -1,5 +1,6 @@
 #include "PlayFixture.h"
 #include "catalogue/ConsoleOperations.h"
+#include "core/DecimalText.h"
 #include "core/TimeOfDay.h"
 #include "play/Countdown.h"
 #include "play/CountdownTicker.h"
@@ -11,6 +12,8 @@
 #include "prefs/Preferences.h"
 
 #include <QtTest>
+
+#include <sqlite3.h>
 
 using namespace velmo;
 using namespace velmo::test;
@@ -33,6 +36,37 @@ AddTimeRequest purchasedAddition(int h, int m, bool fromAlert = false, bool bonu
 }
 
 enum class AddCase { FromAlert, TileUncharged, TileCharged };
+
+// The statements the desk's connection starts while this lives, as written (values left out).
+class StatementLog {
+public:
+    explicit StatementLog(LocalDatabase& db) : m_db(db.connection()->handle())
+    {
+        sqlite3_trace_v2(m_db, SQLITE_TRACE_STMT, &StatementLog::traced, this);
+    }
+    ~StatementLog() { sqlite3_trace_v2(m_db, 0, nullptr, nullptr); }
+    StatementLog(const StatementLog&) = delete;
+    StatementLog& operator=(const StatementLog&) = delete;
+
+    int count(const QStringList& beginnings) const
+    {
+        return int(std::count_if(m_sql.begin(), m_sql.end(), [&](const QString& sql) {
+            return std::any_of(
+                beginnings.begin(), beginnings.end(), [&](const QString& b) { return sql.startsWith(b); });
+        }));
+    }
+    QString all() const { return m_sql.join(QLatin1Char('\n')); }
+
+private:
+    static int traced(unsigned, void* self, void*, void* sql)
+    {
+        static_cast<StatementLog*>(self)->m_sql << QString::fromUtf8(static_cast<const char*>(sql));
+        return 0;
+    }
+
+    sqlite3* m_db;
+    QStringList m_sql;
+};
 
 } // namespace
 
@@ -299,6 +333,62 @@ private slots:
         QCOMPARE(micros(after.timePurchased), micros(timeofday::make(2, 30)));
         QCOMPARE(*f.ops().chargeTimeUp(after), 11.0 + 7.0 + 11.0);
         QCOMPARE(f.record(r.id).timeCost, 29.0);
+    }
+
+    // A charge writes the play record once and the day's sales entry once, however many portions
+    // it books, in one transaction with no savepoints inside it.
+    void aChargeWritesEachRowOnce_data()
+    {
+        QTest::addColumn<QString>("charge");
+        QTest::addColumn<double>("cost"); // the record's time_cost after it
+        // Portions: 1 h (11), then 30 min (7) and 1 h (11) added from the tile.
+        QTest::newRow("time-up of one portion") << "time-up 1" << 11.0;
+        QTest::newRow("time-up of three portions") << "time-up 3" << 29.0;
+        QTest::newRow("pause of three portions") << "pause" << 29.0;
+        QTest::newRow("stop of three portions") << "stop" << 29.0;
+        QTest::newRow("an owed portion") << "owed" << 11.0;
+    }
+    void aChargeWritesEachRowOnce()
+    {
+        QFETCH(QString, charge);
+        QFETCH(double, cost);
+        PlayFixture f;
+        const RecordData r = f.startPurchase(1, 0);
+        if (charge != u"time-up 1" && charge != u"owed") {
+            QVERIFY(f.ops().addTime(f.record(r.id), purchasedAddition(0, 30)));
+            QVERIFY(f.ops().addTime(f.record(r.id), purchasedAddition(1, 0)));
+        }
+        qint64 owedId = 0;
+        if (charge == u"owed") {
+            // Nobody signed in, nor ever here: the time-up keeps the hour as owed.
+            f.account().setUid({});
+            f.prefs().remove(pref::deskOwnerUid);
+            QCOMPARE(f.ops().chargeTimeUp(f.record(r.id)).valueOr(-1), 0.0);
+            f.account().setUid(QStringLiteral("hub-owner-uid"));
+            const auto kept = f.ops().owed().listOwed();
+            QCOMPARE(int(kept.valueOr({}).size()), 1);
+            owedId = kept->first().id;
+        }
+        const RecordData before = f.record(r.id);
+        {
+            StatementLog log(f.db());
+            if (charge.startsWith(u"time-up"))
+                QCOMPARE(f.ops().chargeTimeUp(before).valueOr(-1), cost);
+            else if (charge == u"pause")
+                QVERIFY(f.ops().pause(before));
+            else if (charge == u"stop")
+                QVERIFY(f.ops().stop(before));
+            else
+                QCOMPARE(f.ops().owed().charge(owedId).valueOr(-1), cost);
+            QVERIFY2(log.count({QStringLiteral("UPDATE record ")}) == 1, qPrintable(log.all()));
+            QVERIFY2(log.count({QStringLiteral("UPDATE financial "), QStringLiteral("INSERT INTO financial ")}) == 1,
+                qPrintable(log.all()));
+            QVERIFY2(log.count({QStringLiteral("SAVEPOINT")}) == 0, qPrintable(log.all()));
+        }
+        QCOMPARE(f.record(r.id).timeCost, cost);
+        QCOMPARE(f.dayTotal(f.clock().now()), decimalText(cost));
+        QVERIFY(f.record(r.id).moneyAdded);
+        QVERIFY(f.record(r.id).timePurchasedList.isEmpty());
     }
 
     void pauseChargesThenResumeAndPauseAgainChargesNothing()

@@ -307,6 +307,52 @@ private slots:
         QVERIFY(left->isVisible());
     }
 
+    // Without an audio output the alerts still open; that no sound can be played is said once, in
+    // the message bar, however many alarms follow.
+    void timeUpsWithoutSoundSayItOnce()
+    {
+        ScreensFixture f;
+        f.alarm().noAudioOutput = true;
+        f.startThroughDialog(QStringLiteral("PS5 A"));
+        QVERIFY(f.waitForTiles(1));
+        f.advance(30min);
+        f.startThroughDialog(QStringLiteral("PS5 B"));
+        QVERIFY(f.waitForTiles(2));
+        int times = 0;
+        MessageArea* bars = f.harness().root().messageArea();
+        // Reads every bar as it comes (other bars too: the cloud cannot be reached) and puts it away.
+        const auto readBars = [&] {
+            (void)QTest::qWaitFor(
+                [&] {
+                    MessageBar* bar = bars->current();
+                    if (!bar)
+                        return bars->waiting() == 0;
+                    if (!bar->property("read").toBool()) {
+                        bar->setProperty("read", true);
+                        if (bar->text().startsWith(QLatin1String("No sound can be played")))
+                            ++times;
+                    }
+                    bar->dismiss();
+                    return false;
+                },
+                3000);
+        };
+        f.advance(30min);
+        TimeUpAlert* first = waitForAlerts(f, 1);
+        QVERIFY(first);
+        QCOMPARE(f.dayTotal(), QStringLiteral("11.0"));
+        readBars();
+        QCOMPARE(times, 1);
+        click(button(first, QStringLiteral("stopButton")));
+        QTRY_VERIFY(f.services().timeUp().openAlerts().isEmpty());
+        f.advance(30min);
+        QVERIFY(waitForAlerts(f, 1));
+        QCOMPARE(f.alarm().rings, 2);
+        QVERIFY(!f.alarm().isRinging());
+        readBars();
+        QCOMPARE(times, 1);
+    }
+
     // Answering one of two alerts rebuilds the screens; the other alert stays open and answerable,
     // and its play is neither rung nor charged again.
     void answeringOneAlertKeepsTheOther_data()

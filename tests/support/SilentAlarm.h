@@ -2,6 +2,8 @@
 
 #include "media/AlarmPlayer.h"
 
+#include <utility>
+
 namespace velmo::test {
 
 // An alarm player that makes no sound and loads instantly: the default of test contexts, so tests
@@ -21,6 +23,12 @@ public:
     void ring() override
     {
         ++rings;
+        if (noAudioOutput) {
+            // As the real player does: said on the first ring only, and nothing rings.
+            if (std::exchange(m_saidUnavailable, true) == false)
+                emit soundUnavailable(QStringLiteral("there is no audio output"));
+            return;
+        }
         m_ringing = true;
         emit ringingChanged(true);
     }
@@ -34,11 +42,14 @@ public:
 
     int rings = 0;
     int stops = 0;
+    // Plays like a machine without a sound server.
+    bool noAudioOutput = false;
 
 private:
     double m_volume = 1.0;
     QString m_source;
     bool m_ringing = false;
+    bool m_saidUnavailable = false;
 };
 
 } // namespace velmo::test
