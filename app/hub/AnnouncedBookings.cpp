@@ -28,6 +28,8 @@ QString field(const DocumentValue& booking, const char* name)
 BookingList AnnouncedBookings::takeUnannounced(const QString& hubPath, const BookingList& bookings)
 {
     const QStringList before = m_prefs.get(pref::announcedBookings, QStringList());
+    if (!m_lastPath.isEmpty() && hubPath == m_lastPath && before == m_lastKept && bookings == m_lastBookings)
+        return {};
     const QSet<QString> known(before.cbegin(), before.cend());
     QStringList now;
     QSet<QString> listed;
@@ -52,6 +54,9 @@ BookingList AnnouncedBookings::takeUnannounced(const QString& hubPath, const Boo
     }
     if (kept != before)
         m_prefs.set(pref::announcedBookings, kept);
+    m_lastPath = hubPath;
+    m_lastBookings = bookings;
+    m_lastKept = m_prefs.get(pref::announcedBookings, QStringList());
     return fresh;
 }
 

@@ -22,6 +22,13 @@ public:
 
 private:
     Preferences& m_prefs;
+    // The last call's hub and list, and the digests it left in the preferences. The same list
+    // again, while the preferences still hold exactly those digests, has nothing new and changes
+    // nothing: most snapshots bring the bookings unchanged, and digesting hundreds of entries for
+    // each would cost the UI thread milliseconds.
+    QString m_lastPath;
+    BookingList m_lastBookings;
+    QStringList m_lastKept;
 };
 
 // The body of the one "Console Booked" notification for `fresh` (not empty): "Ama just booked PS 5"

@@ -7,6 +7,8 @@
 #include "db/Records.h"
 #include "prefs/Preferences.h"
 
+#include <QSet>
+
 namespace velmo {
 
 namespace {
@@ -30,9 +32,20 @@ QString textOf(const DocumentValue& value)
     }
 }
 
+// The uid column alone: what tells a customer already entered from a new one.
+struct EnteredCustomer {
+    QString uid;
+    static constexpr const char* kTable = "online_user";
+    static constexpr const char* kTypeName = "EnteredCustomer";
+    static constexpr auto kFields = std::make_tuple(field("uid", "uid", &EnteredCustomer::uid));
+};
+
 } // namespace
 
-HubListener::HubListener(AppContext& ctx, QObject* parent) : QObject(parent), m_ctx(ctx) { }
+HubListener::HubListener(AppContext& ctx, QObject* parent)
+    : QObject(parent), m_ctx(ctx), m_announced(std::make_unique<AnnouncedBookings>(ctx.prefs()))
+{
+}
 
 HubListener::~HubListener() { stop(); }
 
@@ -74,15 +87,36 @@ void HubListener::handleSnapshot(const DocumentSnapshot& snapshot)
 
     // Every entry is kept whole, whatever it holds: the desk names the entry it deletes by its value.
     const BookingList bookings = snapshot.fields.value(QStringLiteral("bookedConsole")).toArray();
-    const BookingList fresh = AnnouncedBookings(m_ctx.prefs()).takeUnannounced(snapshot.path, bookings);
+    const BookingList fresh = m_announced->takeUnannounced(snapshot.path, bookings);
     setBookings(m_ctx, bookings);
     if (!fresh.isEmpty())
         m_ctx.notifyDesktop(QStringLiteral("Console Booked"), bookingsAnnouncement(fresh));
 
-    QStringList joined;
-    for (const DocumentValue& entry : snapshot.fields.value(QStringLiteral("onlineClients")).toArray()) {
+    enterNewCustomers(snapshot.fields.value(QStringLiteral("onlineClients")).toArray());
+}
+
+void HubListener::enterNewCustomers(const DocumentArray& clients)
+{
+    if (clients.isEmpty())
+        return;
+    // The customers in the table now, read once: the desk may have removed some since the last
+    // snapshot (a log-out empties the table), and those come in again like new ones.
+    const auto entered = m_ctx.db().get<EnteredCustomer>();
+    if (!entered)
+        return;
+    QSet<QString> known;
+    known.reserve(entered->size() + clients.size());
+    for (const EnteredCustomer& row : *entered)
+        known.insert(row.uid);
+    QList<OnlineUserCompanion> fresh;
+    for (const DocumentValue& entry : clients) {
+        const QString uid = textOf(entry.value(QStringLiteral("uid")));
+        // A customer already there is skipped without a word, as is a second entry of one uid.
+        if (known.contains(uid))
+            continue;
+        known.insert(uid);
         OnlineUserCompanion customer;
-        customer.uid = textOf(entry.value(QStringLiteral("uid")));
+        customer.uid = uid;
         customer.name = textOf(entry.value(QStringLiteral("name")));
         customer.email = textOf(entry.value(QStringLiteral("email")));
         customer.photoUrl = textOf(entry.value(QStringLiteral("photoUrl")));
@@ -90,11 +124,20 @@ void HubListener::handleSnapshot(const DocumentSnapshot& snapshot)
         customer.playTime = 0;
         customer.point = 0;
         customer.owning = QStringLiteral("00.00");
-        // A customer already there is refused by the table's key: skipped without a word.
-        if (m_ctx.db().insert(customer))
-            joined.append(*customer.name);
+        fresh.append(std::move(customer));
     }
-    if (!joined.isEmpty())
+    if (fresh.isEmpty())
+        return;
+    // All in one transaction: one commit for a hub's worth of customers instead of one each.
+    QStringList joined;
+    const Status written = m_ctx.db().transaction([&]() -> Status {
+        for (const OnlineUserCompanion& customer : std::as_const(fresh))
+            if (m_ctx.db().insert(customer))
+                joined.append(*customer.name);
+        return {};
+    });
+    // Nothing was entered when the commit failed: nobody is announced.
+    if (written && !joined.isEmpty())
         m_ctx.notifyDesktop(QStringLiteral("New Online User"), joinedAnnouncement(joined));
 }
 

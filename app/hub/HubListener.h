@@ -4,8 +4,11 @@
 
 #include <QObject>
 
+#include <memory>
+
 namespace velmo {
 
+class AnnouncedBookings;
 class AppContext;
 
 // Follows the owner's hub document: copies its name into the preferences, keeps the process-wide
@@ -37,7 +40,11 @@ signals:
     void failed(const QString& failure);
 
 private:
+    // Enters the customers of `clients` not in the online customers' table yet, and announces them.
+    void enterNewCustomers(const DocumentArray& clients);
+
     AppContext& m_ctx;
+    std::unique_ptr<AnnouncedBookings> m_announced;
     DocumentStore::Handle m_handle = 0;
 };
 

@@ -143,6 +143,13 @@ std::optional<PrefValue> Preferences::value(const QString& key) const
 
 void Preferences::setValue(const QString& key, PrefValue value)
 {
+    // The same value again changes nothing: the file is not written over (the whole file is
+    // encoded on this thread for every write).
+    if (!m_unread.contains(key)) {
+        const auto it = m_values.constFind(key);
+        if (it != m_values.cend() && *it == value)
+            return;
+    }
     m_unread.remove(key);
     m_values.insert(key, std::move(value));
     persist();

@@ -39,7 +39,10 @@ void OnlineIndicator::checkNow()
         ctx->setOnline(online);
         if (self) {
             self->m_checking = false;
-            self->rebuild();
+            // Redrawn only when the answer changed: a repaint every ten seconds that shows the same
+            // chip wakes the painting threads for nothing.
+            if (self->m_shownOnline != online)
+                self->rebuild();
         }
     });
 }

@@ -2,8 +2,8 @@
 // document of a local Firestore emulator (started here on its own port, or the one
 // FIRESTORE_EMULATOR_HOST names), left alone after its first snapshot; the voluntary context switches
 // of every thread of the process over the measured time (each sleep that ends is one), per second,
-// by thread name. The UI thread runs its event loop meanwhile, as in the program.
-// Usage: bench_listen_idle [SECONDS [SETTLE_SECONDS]]   (default 30 and 5)
+// by thread name, and in total for the program's own threads and for gRPC's. The UI thread runs its event loop
+// meanwhile, as in the program. Usage: bench_listen_idle [SECONDS [SETTLE_SECONDS]]   (default 30 and 5)
 #include "BenchEmulator.h"
 #include "cloud/DeferredDocumentStore.h"
 
@@ -19,7 +19,12 @@ using namespace velmo;
 
 namespace {
 
-constexpr int kBenchPort = 19083;
+// The port of the emulator this starts: BENCH_FIRESTORE_PORT, or 19083.
+int benchPort()
+{
+    return qEnvironmentVariableIsSet("BENCH_FIRESTORE_PORT") ? qEnvironmentVariableIntValue("BENCH_FIRESTORE_PORT")
+                                                             : 19083;
+}
 
 struct ThreadCount {
     QByteArray name;
@@ -46,6 +51,16 @@ std::map<QString, ThreadCount> threadSwitches()
     return out;
 }
 
+// gRPC's own threads (timers, executors, event engine), counted apart from the program's.
+bool isGrpcThread(const QByteArray& name)
+{
+    for (const char* prefix :
+        {"grpc_", "default-execu", "resolver-execu", "global-execut", "event_engine", "posix-event", "timer_manager"})
+        if (name.startsWith(prefix))
+            return true;
+    return false;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -54,7 +69,7 @@ int main(int argc, char** argv)
     const int seconds = argc > 1 ? std::max(1, atoi(argv[1])) : 30;
     const int settle = argc > 2 ? std::max(0, atoi(argv[2])) : 5;
 
-    const BenchEmulator emulator(kBenchPort);
+    const BenchEmulator emulator(benchPort());
     if (emulator.host().isEmpty())
         return 1;
     int status = 1;
@@ -82,19 +97,23 @@ int main(int argc, char** argv)
             status = 1;
         } else {
             std::map<QByteArray, std::pair<int, qint64>> byName; // threads, switches
-            qint64 total = 0;
+            qint64 own = 0;
+            qint64 library = 0;
             for (const auto& [tid, now] : threadSwitches()) {
                 const auto it = before.find(tid);
                 const qint64 delta = now.switches - (it == before.end() ? 0 : it->second.switches);
                 ++byName[now.name].first;
                 byName[now.name].second += delta;
-                total += delta;
+                (isGrpcThread(now.name) ? library : own) += delta;
             }
-            for (const auto& [name, count] : byName)
-                std::printf(
-                    "  %-20s %2d thread(s) %7.2f /s\n", name.constData(), count.first, double(count.second) / seconds);
-            std::printf("wake-ups of an idle listen stream: %.2f /s over %d s (all threads)\n", double(total) / seconds,
-                seconds);
+            for (const bool grpc : {false, true})
+                for (const auto& [name, count] : byName)
+                    if (isGrpcThread(name) == grpc)
+                        std::printf("  %-20s %2d thread(s) %7.2f /s%s\n", name.constData(), count.first,
+                            double(count.second) / seconds, grpc ? "  (gRPC)" : "");
+            std::printf("wake-ups of an idle listen stream over %d s: program threads %.2f /s, gRPC threads %.2f /s, "
+                        "all %.2f /s\n",
+                seconds, double(own) / seconds, double(library) / seconds, double(own + library) / seconds);
         }
     }
     return status;

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # How often the program wakes up when left alone with running plays on its home screen, under a real
 # X server (Xvfb): the voluntary context switches of all its threads over a minute (each sleep that
-# ends is one), per second, in total and per thread.
+# ends is one), per second, per thread, and in total for the program's own threads and for gRPC's.
 # Usage: bench/startup/wakeups.sh BUILD_DIR [SECONDS [RUNNING]] (a Release build; 60 seconds and 100
 # running plays unless given). With FIRESTORE_EMULATOR_HOST set (tools/emulators.sh start-firestore)
 # the hub's cloud stream is open and idle, as in a lounge with a network; without it the stream
@@ -66,15 +66,22 @@ after="$(switches)"
 cpu_after="$(awk '{ print $14 + $15 }' /proc/"$app"/stat)"
 kill -0 "$app" 2>/dev/null || { echo "the program ended during the measurement"; cat "$home/out.log"; exit 1; }
 
+# gRPC's own threads (its timer threads, executors and event engine) are counted apart from the
+# program's: the library's timers are its own business, the program's threads are what it controls.
 awk -v seconds="$seconds" -v ticks="$(getconf CLK_TCK)" -v cpu="$((cpu_after - cpu_before))" '
+  function grpc(name) { return name ~ /^(grpc_|default-execu|resolver-execu|global-execut|event_engine|posix-event|timer_manager)/ }
   NR == FNR { wakes[$1] = $3; pushed[$1] = $4; next }
   {
     w = $3 - ($1 in wakes ? wakes[$1] : 0); p = $4 - ($1 in pushed ? pushed[$1] : 0)
-    total += w; preempted += p; per[$2] += w; perPushed[$2] += p
+    total += w; preempted += p; per[$2] += w; perPushed[$2] += p; threads[$2]++
+    if (grpc($2)) library += w; else own += w
   }
   END {
-    printf "  %-20s %9s %12s\n", "thread", "wake-ups", "preemptions"
-    for (name in per) printf "  %-20s %7.2f/s %10.2f/s\n", name, per[name] / seconds, perPushed[name] / seconds
-    printf "wake-ups: %.2f /s over %d s (all threads); preemptions %.2f /s; CPU %.2f %%\n", total / seconds, seconds,
-      preempted / seconds, 100 * cpu / ticks / seconds
+    printf "  %-20s %7s %9s %12s\n", "thread", "threads", "wake-ups", "preemptions"
+    for (name in per) if (!grpc(name))
+      printf "  %-20s %7d %7.2f/s %10.2f/s\n", name, threads[name], per[name] / seconds, perPushed[name] / seconds
+    for (name in per) if (grpc(name))
+      printf "  %-20s %7d %7.2f/s %10.2f/s  (gRPC)\n", name, threads[name], per[name] / seconds, perPushed[name] / seconds
+    printf "wake-ups: program threads %.2f /s, gRPC threads %.2f /s, all %.2f /s over %d s; preemptions %.2f /s; CPU %.2f %%\n",
+      own / seconds, library / seconds, total / seconds, seconds, preempted / seconds, 100 * cpu / ticks / seconds
   }' <(echo "$before") <(echo "$after")

@@ -344,6 +344,53 @@ private slots:
             {{"hubName", QStringLiteral("Velmo Lounge")}, {"onlineClients", DocumentArray {yaw, adjoa, kofi}}}));
         QCOMPARE(hub.notifications().mid(5), QStringList {"New Online User: Yaw, Adjoa and Kofi just joined your hub"});
         QCOMPARE(ctx.db().get<OnlineUserData>()->size(), 3);
+
+        // One customer removed at the desk comes in again; the announcement names only those
+        // entered now, a uid listed twice once; the customers already there keep their rows.
+        QVERIFY(ctx.db().remove(QStringLiteral("online_user"), QStringLiteral("uid = ?"), {QStringLiteral("c-adjoa")}));
+        OnlineUserCompanion owes;
+        owes.owning = QStringLiteral("12.50");
+        QVERIFY(ctx.db().update(owes, QStringLiteral("uid = ?"), {QStringLiteral("c-kofi")}));
+        const DocumentFields esi {{"uid", QStringLiteral("c-esi")}, {"name", QStringLiteral("Esi")}};
+        const DocumentFields esiAgain {{"uid", QStringLiteral("c-esi")}, {"name", QStringLiteral("Esi Again")}};
+        listener.handleSnapshot(hubSnapshot({{"hubName", QStringLiteral("Velmo Lounge")},
+            {"onlineClients", DocumentArray {yaw, adjoa, kofi, esi, esiAgain}}}));
+        QCOMPARE(hub.notifications().mid(6), QStringList {"New Online User: Adjoa and Esi just joined your hub"});
+        const auto after = ctx.db().get<OnlineUserData>(Query().orderedBy(QStringLiteral("uid")));
+        QCOMPARE(after->size(), 4);
+        QCOMPARE(after->at(1).name, QStringLiteral("Esi"));
+        QCOMPARE(after->at(2).uid, QStringLiteral("c-kofi"));
+        QCOMPARE(after->at(2).owning, QStringLiteral("12.50"));
+        // The same customers again: nothing to enter, nothing said.
+        listener.handleSnapshot(hubSnapshot(
+            {{"hubName", QStringLiteral("Velmo Lounge")}, {"onlineClients", DocumentArray {yaw, adjoa, kofi, esi}}}));
+        QCOMPARE(hub.notifications().size(), 7);
+    }
+
+    // A snapshot that brings the hub name and bookings the desk already has leaves the settings file
+    // alone; a new name is written.
+    void unchangedSnapshotWritesNoSettings()
+    {
+        Hub hub("settings");
+        HubListener listener(hub.ctx());
+        Preferences& prefs = hub.ctx().prefs();
+        const DocumentFields hubFields {{"hubName", QStringLiteral("Velmo Lounge")},
+            {"bookedConsole", arrayOf({booking("Ama", "PS 5", 1), booking("Kofi", "Xbox 1", 2)})}};
+        listener.handleSnapshot(hubSnapshot(hubFields));
+        prefs.flush();
+        QVERIFY(QFile::remove(prefs.filePath()));
+        listener.handleSnapshot(hubSnapshot(hubFields));
+        listener.handleSnapshot(hubSnapshot(hubFields));
+        prefs.flush();
+        QVERIFY(!QFile::exists(prefs.filePath()));
+
+        DocumentFields renamed = hubFields;
+        renamed.insert("hubName", QStringLiteral("Velmo Arena"));
+        listener.handleSnapshot(hubSnapshot(renamed));
+        prefs.flush();
+        QVERIFY(QFile::exists(prefs.filePath()));
+        QCOMPARE(prefs.get(pref::hubName, QString()), QStringLiteral("Velmo Arena"));
+        QCOMPARE(hub.notifications().size(), 1);
     }
 
     // The hub directory: this hub's entry once, its old one gone, every other hub kept, also one

@@ -115,6 +115,58 @@ private slots:
         QCOMPARE(again.get(pref::timerID), std::optional<qint64>(qint64(1) << 40));
     }
 
+    // A write of the value already held leaves the file alone; any other write reaches it.
+    void settingTheHeldValueWritesNothing_data()
+    {
+        QTest::addColumn<PrefValue>("held");
+        QTest::addColumn<PrefValue>("set");
+        QTest::addColumn<bool>("written");
+        const QStringList list {QStringLiteral("a1"), QStringLiteral("b2")};
+        QTest::newRow("same text") << PrefValue(QStringLiteral("Velmo Lounge"))
+                                   << PrefValue(QStringLiteral("Velmo Lounge")) << false;
+        QTest::newRow("same list") << PrefValue(list) << PrefValue(list) << false;
+        QTest::newRow("same truth") << PrefValue(true) << PrefValue(true) << false;
+        QTest::newRow("other text") << PrefValue(QStringLiteral("Velmo Lounge")) << PrefValue(QStringLiteral("Velmo"))
+                                    << true;
+        QTest::newRow("list grown") << PrefValue(list) << PrefValue(list + QStringList {QStringLiteral("c3")}) << true;
+        QTest::newRow("same number, other type") << PrefValue(qint64(1)) << PrefValue(1.0) << true;
+    }
+    void settingTheHeldValueWritesNothing()
+    {
+        QFETCH(PrefValue, held);
+        QFETCH(PrefValue, set);
+        QFETCH(bool, written);
+        const QString key = QStringLiteral("someKey");
+        Preferences prefs(path());
+        prefs.load();
+        prefs.setValue(key, held);
+        prefs.flush();
+        QVERIFY(QFile::remove(path()));
+        prefs.setValue(key, set);
+        prefs.flush();
+        QCOMPARE(QFile::exists(path()), written);
+        QCOMPARE(prefs.value(key), std::optional<PrefValue>(set));
+    }
+
+    // An entry the file holds in a form this version cannot read is replaced by a write of any value.
+    void settingOverAnUnreadableEntryWrites()
+    {
+        {
+            QFile file(path());
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(R"({"values": {"hubName": {"t": "text", "v": 5}}})");
+        }
+        Preferences prefs(path());
+        prefs.load();
+        QVERIFY(prefs.holds(QStringLiteral("hubName")));
+        QVERIFY(QFile::remove(path()));
+        prefs.set(pref::hubName, QStringLiteral("Hub"));
+        prefs.flush();
+        Preferences again(path());
+        again.load();
+        QCOMPARE(again.get(pref::hubName), std::optional<QString>(QStringLiteral("Hub")));
+    }
+
     void encryptedStore()
     {
         Preferences prefs(path());

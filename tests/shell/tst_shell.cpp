@@ -68,6 +68,18 @@ private:
     }
 };
 
+// Counts the paint events of the widgets it watches.
+class PaintCounter final : public QObject {
+public:
+    int count = 0;
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++count;
+        return QObject::eventFilter(watched, event);
+    }
+};
+
 } // namespace
 
 class TestShell : public QObject {
@@ -475,6 +487,19 @@ void TestShell::onlineIndicator()
     indicator->checkNow();
     QTRY_VERIFY(!indicator->showsOnline());
     QVERIFY(!tc.ctx().online());
+
+    // A check that finds what is shown already draws nothing again.
+    QTRY_VERIFY(indicator->isVisible());
+    QCoreApplication::processEvents();
+    PaintCounter paints;
+    indicator->installEventFilter(&paints);
+    bool answered = false;
+    indicator->checkNow();
+    QTimer::singleShot(0, indicator, [&] { answered = true; }); // runs after the check's answer
+    QTRY_VERIFY(answered);
+    QCoreApplication::processEvents();
+    QCOMPARE(paints.count, 0);
+    indicator->removeEventFilter(&paints);
 
     // A new indicator shows the flag as it stands; an answer that arrives after its indicator
     // went away still updates the flag.
