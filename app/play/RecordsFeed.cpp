@@ -44,25 +44,30 @@ PageQuery recordsPageQuery(
     // highest id (the order has no ties); by start and id alone when sorting by start.
     const QString order = byStart ? QStringLiteral("start_time %1, id %1").arg(direction)
                                   : QStringLiteral("%1 %2, start_time DESC, id DESC").arg(sortColumn, direction);
+    // Read by name, the page's place in the order only filters the names' rows: the unary + keeps
+    // SQLite from walking the order's index for it instead (an equal value or a range of the order
+    // would look cheaper to it than the names, and cost a walk over every record of that value).
+    const bool filterOnly = searched && !byUser && plan == SearchPlan::ByName;
+    const QString plus = filterOnly ? QStringLiteral("+") : QString();
     PageQuery q;
     if (!after) {
         q.sql = select + kept;
         q.args = keptArgs;
     } else if (byStart) {
         q.sql = select + kept
-            + (view.descending ? QStringLiteral(" AND (start_time, id) < (?, ?)")
-                               : QStringLiteral(" AND (start_time, id) > (?, ?)"));
+            + QStringLiteral(" AND (%1start_time, %1id) %2 (?, ?)").arg(plus, view.descending ? u"<" : u">");
         q.args = keptArgs;
         q.args << after->startValue << after->id;
     } else if (view.descending) {
-        q.sql = select + kept + QStringLiteral(" AND (%1, start_time, id) < (?, ?, ?)").arg(sortColumn);
+        q.sql = select + kept + QStringLiteral(" AND (%2%1, %2start_time, %2id) < (?, ?, ?)").arg(sortColumn, plus);
         q.args = keptArgs;
         q.args << after->sortValue << after->startValue << after->id;
     } else {
         // Upwards by the column but down by the start within one value: the rest of the last row's
         // value, then the values after it, each a range of the index, merged in the page's order.
-        q.sql = select + kept + QStringLiteral(" AND %1 = ? AND (start_time, id) < (?, ?) UNION ALL ").arg(sortColumn)
-            + select + kept + QStringLiteral(" AND %1 > ?").arg(sortColumn);
+        q.sql = select + kept
+            + QStringLiteral(" AND %2%1 = ? AND (%2start_time, %2id) < (?, ?) UNION ALL ").arg(sortColumn, plus)
+            + select + kept + QStringLiteral(" AND %2%1 > ?").arg(sortColumn, plus);
         q.args = keptArgs;
         q.args << after->sortValue << after->startValue << after->id;
         q.args += keptArgs;

@@ -236,12 +236,16 @@ private slots:
                                                   .arg(key, descending ? "down" : "up",
                                                       searchPlan == SearchPlan::ByOrder ? "by order" : "by name",
                                                       from ? "later page" : "first page", plan);
-                        QVERIFY2(plan.contains(QStringLiteral("INDEX record_kept_by_")), qPrintable(where));
-                        QVERIFY2(!plan.contains(QStringLiteral("SCAN record\n")), qPrintable(where));
+                        // Each read of the table (two, merged, for a later page upwards) uses
+                        // the index the plan says: the names' by name, else the order's.
+                        const QString index = byUser || searchPlan == SearchPlan::ByName
+                            ? QStringLiteral("INDEX record_kept_by_user")
+                            : QStringLiteral("INDEX record_kept_by_%1").arg(recordsSortColumn(view.sortKey).section(u'_', 0, 0));
+                        for (const QString& step : plan.split(u'\n'))
+                            if (step.startsWith(QLatin1String("SEARCH record")) || step.startsWith(QLatin1String("SCAN record")))
+                                QVERIFY2(step.contains(index), qPrintable(where));
                         if (byUser || searchPlan == SearchPlan::ByOrder)
                             QVERIFY2(!plan.contains(QStringLiteral("TEMP B-TREE")), qPrintable(where));
-                        else
-                            QVERIFY2(plan.contains(QStringLiteral("INDEX record_kept_by_user")), qPrintable(where));
                     }
                 }
             }
