@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <concepts>
+#include <functional>
 #include <memory>
 
 namespace velmo {
@@ -35,9 +36,21 @@ public:
         sql::Connection& connection, const PageQuery& query, const QList<Line>& known = {});
 
 protected:
+    // Reads one page on the reading connection; `known` are the rows shown now. It runs on the
+    // reading thread, so it holds copies of everything it needs.
+    using PageReader = std::function<Result<QList<Line>>(sql::Connection& connection, const QList<Line>& known)>;
+
     using ListFeed::ListFeed;
     // The select of at most `limit` rows in the list's order, after `after` when given.
     virtual PageQuery pageQuery(const Line* after, int limit) const = 0;
+    // How a page is read: by default the one select of pageQuery(). A list whose select depends on
+    // what the data holds reads in more steps.
+    virtual PageReader pageReader(const Line* after, int limit) const
+    {
+        return [query = pageQuery(after, limit)](sql::Connection& connection, const QList<Line>& known) {
+            return readLines(connection, query, known);
+        };
+    }
 
 private:
     ReadWorker::CancelFlag post(ReadWorker& reader, const Read& read) override;
@@ -79,14 +92,15 @@ Result<QList<Line>> RowFeed<Line>::readLines(
 template <FeedLine Line> ReadWorker::CancelFlag RowFeed<Line>::post(ReadWorker& reader, const Read& read)
 {
     const Line* after = read.kind == Kind::Append && !m_lines.isEmpty() ? &m_lines.constLast() : nullptr;
-    const PageQuery query = pageQuery(after, read.asked);
+    PageReader readPage = pageReader(after, read.asked);
     // The rows shown lend their texts to the same rows read again unchanged; the list is shared
     // with the worker, which only reads it.
     const QList<Line> known = m_lines;
-    return reader.post(this, [this, query, read, known](sql::Connection& connection, const std::atomic<bool>&) {
-        auto rows = std::make_shared<Result<QList<Line>>>(readLines(connection, query, known));
-        return [this, read, rows] { take(read, std::move(*rows)); };
-    });
+    return reader.post(this,
+        [this, readPage = std::move(readPage), read, known](sql::Connection& connection, const std::atomic<bool>&) {
+            auto rows = std::make_shared<Result<QList<Line>>>(readPage(connection, known));
+            return [this, read, rows] { take(read, std::move(*rows)); };
+        });
 }
 
 template <FeedLine Line> void RowFeed<Line>::take(const Read& read, Result<QList<Line>> rows)

@@ -288,17 +288,31 @@ QStringList indexStatements()
         QStringLiteral("CREATE INDEX IF NOT EXISTS record_running_by_end ON record (end_time) "
                        "WHERE time_paused = 0 AND time_up = 0 AND deleted = 0;"),
         QStringLiteral("CREATE INDEX IF NOT EXISTS record_paused_by_end ON record (end_time) WHERE time_paused = 1;"),
-        // By start, with the name beside it: a search in that order tests names in the index
-        // alone, and reads a record's row only when its name matches. It replaces the index on the
-        // start alone.
+        // The records page's orders, partial like the page, which never lists deleted records. Each
+        // order is the column in either direction, then the newest start, then the highest id; an
+        // index read forwards or backwards gives one direction of each of its columns together, so
+        // a column needs one index for each direction of its own. The name rides along at the end,
+        // so a search that walks an order tests names in the index alone.
+        // These replace earlier indexes that ended in the start alone (upwards) or in the name.
         QStringLiteral("DROP INDEX IF EXISTS record_kept_by_start;"),
-        QStringLiteral("CREATE INDEX IF NOT EXISTS record_kept_by_start_user ON record (start_time, user) WHERE deleted = 0;"),
-        // The records page's orders, one per sortable column, each ending in the start time as the
-        // page's order does; partial, like the page, which never lists deleted records.
-        QStringLiteral("CREATE INDEX IF NOT EXISTS record_kept_by_user ON record (user, start_time) WHERE deleted = 0;"),
-        // The name rides along for the same reason as above.
-        QStringLiteral("CREATE INDEX IF NOT EXISTS record_kept_by_console ON record (console, start_time, user) WHERE deleted = 0;"),
-        QStringLiteral("CREATE INDEX IF NOT EXISTS record_kept_by_timer ON record (timer, start_time, user) WHERE deleted = 0;"),
+        QStringLiteral("DROP INDEX IF EXISTS record_kept_by_start_user;"),
+        QStringLiteral("DROP INDEX IF EXISTS record_kept_by_console;"),
+        QStringLiteral("DROP INDEX IF EXISTS record_kept_by_timer;"),
+        QStringLiteral(
+            "CREATE INDEX IF NOT EXISTS record_kept_by_start_id ON record (start_time, id, user) WHERE deleted = 0;"),
+        // Names downwards (read backwards); it also steps a search from one name to the next.
+        QStringLiteral(
+            "CREATE INDEX IF NOT EXISTS record_kept_by_user ON record (user, start_time) WHERE deleted = 0;"),
+        QStringLiteral("CREATE INDEX IF NOT EXISTS record_kept_by_user_up "
+                       "ON record (user, start_time DESC, id DESC) WHERE deleted = 0;"),
+        QStringLiteral("CREATE INDEX IF NOT EXISTS record_kept_by_console_down "
+                       "ON record (console, start_time, id, user) WHERE deleted = 0;"),
+        QStringLiteral("CREATE INDEX IF NOT EXISTS record_kept_by_console_up "
+                       "ON record (console, start_time DESC, id DESC, user) WHERE deleted = 0;"),
+        QStringLiteral("CREATE INDEX IF NOT EXISTS record_kept_by_timer_down "
+                       "ON record (timer, start_time, id, user) WHERE deleted = 0;"),
+        QStringLiteral("CREATE INDEX IF NOT EXISTS record_kept_by_timer_up "
+                       "ON record (timer, start_time DESC, id DESC, user) WHERE deleted = 0;"),
         QStringLiteral("CREATE INDEX IF NOT EXISTS record_deleted_by_end ON record (end_time) WHERE deleted = 1;"),
         // The deleted records' list shows the latest starts first.
         QStringLiteral("CREATE INDEX IF NOT EXISTS record_deleted_by_start ON record (start_time) WHERE deleted = 1;"),

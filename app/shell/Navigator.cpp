@@ -1,10 +1,10 @@
 #include "Navigator.h"
 
+#include "FadeCover.h"
 #include "PageRegistry.h"
 #include "context/AppContext.h"
 
 #include <QDialog>
-#include <QGraphicsOpacityEffect>
 #include <QPropertyAnimation>
 
 namespace velmo {
@@ -31,6 +31,9 @@ QWidget* Navigator::open(const QString& route, Transition transition, QWidget* l
     if (!m_entries.isEmpty() && m_entries.last().dialog && m_entries.last().widget)
         m_entries.last().widget->hide();
 
+    const bool fade = transition == Transition::Fade && isVisible() && !size().isEmpty();
+    // What the page fades in over, pictured before the page covers it.
+    const QPixmap under = fade ? grab() : QPixmap();
     QWidget* page = m_pages.create(route, m_ctx, this);
     page->setGeometry(rect());
     m_entries.append({route, page, false});
@@ -39,11 +42,15 @@ QWidget* Navigator::open(const QString& route, Transition transition, QWidget* l
     page->show();
     page->raise();
 
-    if (transition == Transition::Fade && isVisible()) {
-        auto* effect = new QGraphicsOpacityEffect(page);
-        effect->setOpacity(0.0);
-        page->setGraphicsEffect(effect);
-        auto* animation = new QPropertyAnimation(effect, "opacity", this);
+    if (fade) {
+        // The page is pictured once and the picture fades in: an opacity effect on the page itself
+        // would render every widget of it again for each frame. The live page shows when the fade ends.
+        auto* cover = new FadeCover(under, page->grab(), this);
+        cover->setGeometry(rect());
+        cover->show();
+        cover->raise();
+        m_cover = cover;
+        auto* animation = new QPropertyAnimation(cover, "opacity", this);
         animation->setDuration(kFadeMs);
         animation->setStartValue(0.0);
         animation->setEndValue(1.0);
@@ -81,12 +88,16 @@ void Navigator::finishTransition()
 void Navigator::settle()
 {
     m_animation = nullptr;
+    if (m_cover) {
+        m_cover->hide();
+        m_cover->deleteLater();
+        m_cover = nullptr;
+    }
     QWidget* top = currentPage();
     for (const Entry& e : std::as_const(m_entries)) {
         if (!e.widget || e.dialog)
             continue;
         if (e.widget == top) {
-            e.widget->setGraphicsEffect(nullptr);
             e.widget->setGeometry(rect());
             e.widget->show();
         } else {

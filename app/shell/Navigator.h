@@ -13,7 +13,8 @@ class AppContext;
 class PageRegistry;
 
 // The stack of pages that fills the window. The bottom page (the home screen) stays alive while
-// pages open above it; a new page fades in (or, behind the admin-PIN gate, grows from the middle).
+// pages open above it; a new page fades in as a picture (FadeCover) or, behind the admin-PIN gate,
+// grows from the middle.
 // A dialog that pages open above, such as the gate, is an entry of the stack too: it hides while a
 // page is above it and shows again when that page goes.
 class Navigator final : public QWidget {
@@ -72,6 +73,7 @@ private:
     const PageRegistry& m_pages;
     QList<Entry> m_entries;
     QPointer<QAbstractAnimation> m_animation;
+    QPointer<QWidget> m_cover; // the picture of a page fading in
     QList<QPointer<QWidget>> m_leaving; // replaced pages, deleted once the new one is in
 };
 

@@ -38,11 +38,22 @@ LiveTableView::LiveTableView(QAbstractItemModel* model, const QString& emptyText
     m_table->verticalHeader()->hide();
     m_table->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     // Columns are fitted to their contents at the first result; later results widen a column whose
-    // visible cells no longer fit (measuring only those, not every row after each write).
+    // new or changed cells on screen no longer fit (measuring only those, not every row after each write).
     m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     m_table->horizontalHeader()->setStretchLastSection(true);
     m_table->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     m_table->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+
+    connect(model, &QAbstractItemModel::modelReset, this, [this] {
+        m_notedAll = true;
+        m_noted.clear();
+    });
+    connect(model, &QAbstractItemModel::rowsInserted, this,
+        [this](const QModelIndex&, int first, int last) { noteRows(first, last); });
+    connect(model, &QAbstractItemModel::dataChanged, this,
+        [this](const QModelIndex& topLeft, const QModelIndex& bottomRight) {
+            noteRows(topLeft.row(), bottomRight.row());
+        });
 
     // Enter or Space on the focused cell does what a click on it does.
     m_table->installEventFilter(this);
@@ -66,30 +77,50 @@ bool LiveTableView::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
+void LiveTableView::noteRows(int first, int last)
+{
+    if (!m_notedAll)
+        m_noted.append({first, last});
+}
+
 void LiveTableView::showResult(int rows)
 {
     m_stack->setCurrentWidget(rows > 0 ? static_cast<QWidget*>(m_table) : m_empty);
-    if (rows <= 0)
-        return;
-    if (!m_fitted) {
+    if (rows > 0 && !m_fitted) {
         m_fitted = true;
         m_table->resizeColumnsToContents();
-        return;
+    } else if (rows > 0) {
+        widenToNotedRows();
     }
-    widenToVisibleRows();
+    m_notedAll = false;
+    m_noted.clear();
 }
 
-void LiveTableView::widenToVisibleRows()
+void LiveTableView::widenToNotedRows()
 {
     QAbstractItemModel* model = m_table->model();
     QHeaderView* header = m_table->horizontalHeader();
-    const int first = std::max(0, m_table->rowAt(0));
-    const int last = std::min(model->rowCount() - 1, first + std::max(1, m_table->viewport()->height() / std::max(1, m_table->verticalHeader()->defaultSectionSize())) + 1);
+    // The rows on screen: only those can show a text cut short.
+    const int rowHeight = std::max(1, m_table->verticalHeader()->defaultSectionSize());
+    const int top = std::max(0, m_table->rowAt(0));
+    const int bottom
+        = std::min(model->rowCount() - 1, top + std::max(1, m_table->viewport()->height() / rowHeight) + 1);
+    QList<std::pair<int, int>> ranges;
+    if (m_notedAll) {
+        ranges.append({top, bottom});
+    } else {
+        for (const auto& [first, last] : std::as_const(m_noted))
+            if (last >= top && first <= bottom)
+                ranges.append({std::max(first, top), std::min(last, bottom)});
+    }
+    if (ranges.isEmpty())
+        return;
     // The last column stretches to the table's edge anyway.
     for (int c = 0; c + 1 < model->columnCount(); ++c) {
         int wanted = header->sectionSize(c);
-        for (int r = first; r <= last; ++r)
-            wanted = std::max(wanted, m_table->sizeHintForIndex(model->index(r, c)).width());
+        for (const auto& [first, last] : std::as_const(ranges))
+            for (int r = first; r <= last; ++r)
+                wanted = std::max(wanted, m_table->sizeHintForIndex(model->index(r, c)).width());
         if (wanted > header->sectionSize(c))
             header->resizeSection(c, wanted);
     }

@@ -1,9 +1,14 @@
-// Re-delivery of the lists' live queries over a year of data, against the same SQL read with the
-// plain SQLite C API into plain structs. The database is made by another process
+// Re-delivery of the lists over a year of data, as the program reads them (the home screen's and
+// the sales page's live queries, the paused plays' and the records page's first page on the
+// reading connection, with their cell texts), against the same SQL read with the plain SQLite C
+// API into plain structs. The database is made by another process
 // (velmo-bench-make-db) in a private temporary folder, so the measured process starts as the program
 // does: with a fresh heap that has not already grown to hold a year of records.
 #include "db/LocalDatabase.h"
+#include "db/ReadWorker.h"
 #include "db/Records.h"
+#include "play/PausedFeed.h"
+#include "play/RecordsFeed.h"
 
 #include <QCoreApplication>
 #include <QProcess>
@@ -31,12 +36,41 @@ struct LiveCase {
     int limit;
 };
 
+// The live queries (cases 0 and 3); cases 1 and 2 are the pages' own selects, below.
 const LiveCase kCases[] = {
     {"record", "time_paused = 0 AND time_up = 0 AND deleted = 0", "end_time ASC", -1},
-    {"record", "time_paused = 1", "end_time DESC", -1},
-    {"record", "deleted = 0", "start_time DESC", 100},
+    {},
+    {},
     {"financial", "", "id DESC", -1},
 };
+
+// The paused plays' first page and the records page's newest 100, as their lists read them.
+PageQuery pageOf(int kind)
+{
+    return kind == 1 ? pausedPageQuery(QString(), nullptr, ListFeed::kPageRows + 1)
+                     : recordsPageQuery(RecordsView(), nullptr, RecordsFeed::kUnsearchedRows);
+}
+
+// A list's read on a connection set up as the program's reading connection.
+void pageRead(benchmark::State& state)
+{
+    const int kind = int(state.range(0));
+    sql::Connection connection;
+    if (const QString error = ReadWorker::openReading(connection, benchPath()); !error.isEmpty())
+        qFatal("%s", qPrintable(error));
+    qsizetype rows = 0;
+    for (auto _ : state) {
+        if (kind == 1) {
+            const auto lines = RowFeed<PausedLine>::readLines(connection, pageOf(kind));
+            rows = lines ? lines->size() : -1;
+        } else {
+            const auto lines = readRecordsPage(connection, RecordsView(), nullptr, RecordsFeed::kUnsearchedRows);
+            rows = lines ? lines->size() : -1;
+        }
+        benchmark::DoNotOptimize(rows);
+    }
+    state.counters["rows"] = double(rows);
+}
 
 Query queryOf(const LiveCase& c)
 {
@@ -63,15 +97,22 @@ void liveQuery(benchmark::State& state)
 // The plain C API version: the same statement, every column read into std::string / int64 fields.
 void rawQuery(benchmark::State& state)
 {
-    const LiveCase& c = kCases[state.range(0)];
-    const bool isRecord = std::string(c.table) == "record";
-    LocalDatabase columnsSource(benchPath());
-    const QStringList columns = isRecord ? columnNames<RecordData>() : columnNames<FinancialData>();
-    Query q = queryOf(c);
-    const std::string sql = columnsSource.selectSql(QString::fromLatin1(c.table), columns, q).toStdString();
+    const int kind = int(state.range(0));
+    std::string sql;
+    if (kind == 1 || kind == 2) {
+        sql = pageOf(kind).sql.toStdString();
+    } else {
+        const LiveCase& c = kCases[kind];
+        const bool isRecord = std::string(c.table) == "record";
+        LocalDatabase columnsSource(benchPath());
+        const QStringList columns = isRecord ? columnNames<RecordData>() : columnNames<FinancialData>();
+        sql = columnsSource.selectSql(QString::fromLatin1(c.table), columns, queryOf(c)).toStdString();
+    }
     sqlite3* db = nullptr;
     sqlite3_open_v2(benchPath().toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
-    sqlite3_exec(db, "PRAGMA cache_size = -32768;", nullptr, nullptr, nullptr); // same cache as the program
+    // The same cache as the connection that runs it in the program.
+    sqlite3_exec(db, kind == 1 || kind == 2 ? "PRAGMA cache_size = -16384;" : "PRAGMA cache_size = -32768;", nullptr,
+        nullptr, nullptr);
     sqlite3_stmt* stmt = nullptr;
     sqlite3_prepare_v3(db, sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr);
     struct Cell {
@@ -107,16 +148,23 @@ void rawQuery(benchmark::State& state)
 
 void liveCase(benchmark::State& state)
 {
-    if (state.range(0) == 3)
+    switch (state.range(0)) {
+    case 1:
+    case 2:
+        pageRead(state);
+        break;
+    case 3:
         liveQuery<FinancialData>(state);
-    else
+        break;
+    default:
         liveQuery<RecordData>(state);
+    }
 }
 
 } // namespace
 
-// 0 running by end time, 1 paused by end time descending, 2 kept records by start time (100),
-// 3 sales days by id descending.
+// 0 running by end time, 1 the paused plays' first page (the latest paused first, 201 rows), 2 the
+// records page's newest 100, 3 sales days by id descending.
 BENCHMARK(liveCase)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
 BENCHMARK(rawQuery)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
 

@@ -1,18 +1,26 @@
 // The records page after a write, over a year of data: one charge written, then the page reads its
 // rows again and the changed row is painted. Against the same write and the same select on the
 // plain SQLite C API, read into plain structs.
-#include "support/BenchDatabase.h"
-
+//
+//   bench_records_refresh [--plays=N] [--dir=FOLDER] [benchmark flags]
+//
+// The database of N plays (default 100000) is made once in FOLDER (kept for the next run) or in a
+// private temporary folder. Every write, of either side and in any run, writes a cost no earlier
+// write wrote, so each one changes its row: repetitions and interleaving never wait for an answer
+// that cannot come.
 #include "db/LocalDatabase.h"
 #include "db/Records.h"
 #include "play/RecordsFeed.h"
 #include "play/screens/RecordsPage.h"
 #include "startup/Assembly.h"
+#include "support/BenchDatabase.h"
 #include "support/SilentAlarm.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
+#include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
 #include <QTableView>
 #include <QTemporaryDir>
 
@@ -26,6 +34,10 @@ using namespace velmo;
 
 namespace {
 
+// Set by main before any benchmark runs.
+int g_plays = 100'000;
+QString g_dir;
+
 QTemporaryDir& folder()
 {
     static QTemporaryDir dir;
@@ -35,13 +47,29 @@ QTemporaryDir& folder()
 AppPaths benchPaths()
 {
     static const AppPaths paths = [] {
-        AppPaths p{folder().filePath(QStringLiteral("data")), folder().filePath(QStringLiteral("config"))};
+        const QString base = g_dir.isEmpty() ? folder().path() : g_dir + QStringLiteral("/plays-%1").arg(g_plays);
+        AppPaths p {base + QStringLiteral("/data"), base + QStringLiteral("/config")};
         QDir().mkpath(p.dataDir);
         QDir().mkpath(p.configDir);
-        bench::makeBenchDatabase(p.databasePath());
+        if (!QFileInfo::exists(p.databasePath()))
+            bench::makeBenchDatabase(p.databasePath(), g_plays);
         return p;
     }();
     return paths;
+}
+
+// The running plays, which the page shows near its top: the last ten records.
+qint64 firstRunning()
+{
+    return g_plays - 9;
+}
+
+// A cost never written before by either side, in this process or an earlier one over the same
+// kept file: each write changes its row.
+double freshCost()
+{
+    static long long written = QDateTime::currentMSecsSinceEpoch() * 1'000;
+    return double(++written) + 0.5;
 }
 
 // Counts the paints of a widget.
@@ -78,21 +106,25 @@ void recordsPageRefresh(benchmark::State& state)
     while (table->model()->rowCount() == 0)
         QCoreApplication::processEvents();
     int answers = 0;
-    QObject::connect(feed, &RecordsFeed::rowsChanged, [&] { ++answers; });
-    QObject::connect(feed, &RecordsFeed::replaced, [&] { ++answers; });
-    // A charge to one of the running plays, which the page shows near its top. Counted across runs
-    // of the benchmark (each over the same file), so that every write changes the row.
+    int changes = 0;
+    QObject::connect(feed, &RecordsFeed::answered, [&] { ++answers; });
+    QObject::connect(feed, &RecordsFeed::rowsChanged, [&] { ++changes; });
+    QObject::connect(feed, &RecordsFeed::replaced, [&] { ++changes; });
     static qint64 n = 0;
     for (auto _ : state) {
         RecordCompanion charge;
-        charge.timeCost = double(n % 40) + 0.5; // never the cost the row holds
+        charge.timeCost = freshCost();
         const int answered = answers;
+        const int changed = changes;
         const int paints = painted.paints;
-        (void)ctx->db().update(charge, QStringLiteral("id = ?"), {qint64(99'991 + n++ % 10)});
-        // The page reads again on its reading connection; the time ends with the changed row painted.
+        (void)ctx->db().update(charge, QStringLiteral("id = ?"), {firstRunning() + n++ % 10});
+        // The page reads again on its reading connection; every read answers, changed or not.
         while (answers == answered)
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-        while (shown && painted.paints == paints)
+        if (changes == changed)
+            state.SkipWithError("the write changed no row of the page");
+        // The time ends with the changed row painted.
+        while (shown && changes != changed && painted.paints == paints)
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
     state.counters["rows"] = double(table->model()->rowCount());
@@ -120,8 +152,8 @@ void rawRefresh(benchmark::State& state)
     std::size_t rows = 0;
     for (auto _ : state) {
         sqlite3_reset(update);
-        sqlite3_bind_double(update, 1, double(k % 40) + 0.5);
-        sqlite3_bind_int64(update, 2, 99'991 + k++ % 10);
+        sqlite3_bind_double(update, 1, freshCost());
+        sqlite3_bind_int64(update, 2, firstRunning() + k++ % 10);
         sqlite3_step(update);
         std::vector<std::vector<Cell>> out;
         sqlite3_reset(query);
@@ -157,6 +189,19 @@ BENCHMARK(rawRefresh)->Unit(benchmark::kMicrosecond);
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    // Our own flags first; Google Benchmark refuses flags it does not know.
+    std::vector<char*> rest;
+    for (int i = 0; i < argc; ++i) {
+        const QByteArray arg(argv[i]);
+        if (arg.startsWith("--plays="))
+            g_plays = arg.mid(8).toInt();
+        else if (arg.startsWith("--dir="))
+            g_dir = QString::fromLocal8Bit(arg.mid(6));
+        else
+            rest.push_back(argv[i]);
+    }
+    argc = int(rest.size());
+    argv = rest.data();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -6,6 +6,7 @@
 #include "db/LocalDatabase.h"
 #include "db/ReadWorker.h"
 #include "db/Records.h"
+#include "db/Regexp.h"
 #include "play/PausedFeed.h"
 #include "play/RecordsFeed.h"
 #include "play/RecordsQuery.h"
@@ -22,6 +23,8 @@
 #include <QLineEdit>
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QStandardItemModel>
+#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QtTest>
 
@@ -46,6 +49,31 @@ qint64 addRecord(LocalDatabase& db, const QString& user, DateTime start, bool de
     r.timePaused = paused;
     r.deleted = deleted;
     return db.insert(r).value();
+}
+
+// A row in the middle of the list, for the select of a later page.
+const RecordLine& laterPage()
+{
+    static const RecordLine after = [] {
+        RecordLine line;
+        line.sortValue = QStringLiteral("Customer 5");
+        line.startValue = qint64(1'700'000'000);
+        line.id = 10;
+        return line;
+    }();
+    return after;
+}
+
+// What SQLite plans for `q`, one step a line.
+QString planOf(sql::Connection& connection, const PageQuery& q)
+{
+    const auto plan = connection.query(QStringLiteral("EXPLAIN QUERY PLAN ") + q.sql, q.args);
+    if (!plan)
+        return plan.error();
+    QString text;
+    for (const sql::Row& row : *plan)
+        text += sql::valueText(row.last()) + QLatin1Char('\n');
+    return text;
 }
 
 QTableView* tableOf(QWidget* page) { return page->findChild<QTableView*>(QStringLiteral("table")); }
@@ -161,39 +189,213 @@ private slots:
         QCOMPARE(pages > 1, expected.size() > RecordsFeed::kPageRows);
     }
 
-    // No order of the records page sorts the whole table: each reads an index of the kept records
-    // (at most the rows of one equal value are sorted, for a column sorted upwards).
-    void everyOrderReadsAnIndex()
+    // No order of the records page sorts: each, in either direction, on its first page and on any
+    // later one, reads an index of the kept records in the page's own order.
+    void everyOrderReadsItsIndexWithoutSorting()
     {
         test::TestContext t;
         sql::Connection* connection = t.ctx().db().connection();
         QVERIFY(connection);
+        for (const char* key :
+            {"sort-record-user", "sort-record-console", "sort-record-startTime", "sort-record-timer"}) {
+            for (bool descending : {true, false}) {
+                RecordsView view;
+                view.sortKey = QString::fromLatin1(key);
+                view.descending = descending;
+                for (const RecordLine* from : std::initializer_list<const RecordLine*> {nullptr, &laterPage()}) {
+                    const QString plan = planOf(*connection, recordsPageQuery(view, from, 201));
+                    const QString where
+                        = QStringLiteral("%1 %2 %3:\n%4")
+                              .arg(key, descending ? "down" : "up", from ? "later page" : "first page", plan);
+                    QVERIFY2(plan.contains(QStringLiteral("INDEX record_kept_by_")), qPrintable(where));
+                    QVERIFY2(!plan.contains(QStringLiteral("TEMP B-TREE")), qPrintable(where));
+                }
+            }
+        }
+    }
+
+    // A search walks the order's index (testing names there) or reads the names' rows by their
+    // index; only the latter sorts, and never in the order by name.
+    void searchPlansReadAnIndex()
+    {
+        test::TestContext t;
+        sql::Connection* connection = t.ctx().db().connection();
+        QVERIFY(connection);
+        const QString users = QStringLiteral("[\"Customer 1\",\"Customer 12\"]");
         for (const char* key : {"sort-record-user", "sort-record-console", "sort-record-startTime", "sort-record-timer"}) {
             for (bool descending : {true, false}) {
-                for (const char* search : {"", "Customer 1"}) {
-                    RecordsView view;
-                    view.sortKey = QString::fromLatin1(key);
-                    view.descending = descending;
-                    view.search = QString::fromLatin1(search);
-                    RecordLine after;
-                    after.sortValue = QStringLiteral("Customer 5");
-                    after.startValue = qint64(1'700'000'000);
-                    after.id = 10;
-                    for (const RecordLine* from : std::initializer_list<const RecordLine*> {nullptr, &after}) {
-                        const PageQuery q = recordsPageQuery(view, from, 201);
-                        const auto plan = connection->query(QStringLiteral("EXPLAIN QUERY PLAN ") + q.sql, q.args);
-                        QVERIFY2(plan, qPrintable(plan.ok() ? QString() : plan.error()));
-                        QString text;
-                        for (const sql::Row& row : *plan)
-                            text += sql::valueText(row.last()) + QLatin1Char('\n');
-                        const QString where = QStringLiteral("%1 %2 \"%3\" %4:\n%5")
-                                                  .arg(key, descending ? "down" : "up", search, from ? "later page" : "first page", text);
-                        QVERIFY2(text.contains(QStringLiteral("USING INDEX record_kept_by_")), qPrintable(where));
-                        QVERIFY2(!text.contains(QStringLiteral("TEMP B-TREE FOR ORDER BY")), qPrintable(where));
+                RecordsView view;
+                view.sortKey = QString::fromLatin1(key);
+                view.descending = descending;
+                view.search = QStringLiteral("Customer 1");
+                const bool byUser = view.sortKey == QLatin1String("sort-record-user");
+                for (SearchPlan searchPlan : {SearchPlan::ByOrder, SearchPlan::ByName}) {
+                    for (const RecordLine* from : std::initializer_list<const RecordLine*> {nullptr, &laterPage()}) {
+                        const QString plan = planOf(*connection, recordsPageQuery(view, from, 201, users, searchPlan));
+                        const QString where = QStringLiteral("%1 %2 %3 %4:\n%5")
+                                                  .arg(key, descending ? "down" : "up",
+                                                      searchPlan == SearchPlan::ByOrder ? "by order" : "by name",
+                                                      from ? "later page" : "first page", plan);
+                        // Each read of the table (two, merged, for a later page upwards) uses
+                        // the index the plan says: the names' by name, else the order's.
+                        const QString index = byUser || searchPlan == SearchPlan::ByName
+                            ? QStringLiteral("INDEX record_kept_by_user")
+                            : QStringLiteral("INDEX record_kept_by_%1").arg(recordsSortColumn(view.sortKey).section(u'_', 0, 0));
+                        for (const QString& step : plan.split(u'\n'))
+                            if (step.startsWith(QLatin1String("SEARCH record")) || step.startsWith(QLatin1String("SCAN record")))
+                                QVERIFY2(step.contains(index), qPrintable(where));
+                        if (byUser || searchPlan == SearchPlan::ByOrder)
+                            QVERIFY2(!plan.contains(QStringLiteral("TEMP B-TREE")), qPrintable(where));
                     }
                 }
             }
         }
+    }
+
+    // The search finds the names first and then their records, by either plan; the rows and their
+    // order are exactly those of the pattern tested on every record, page after page.
+    void searchByNamesMatchesThePlainSearch_data()
+    {
+        QTest::addColumn<QString>("search");
+        QTest::addColumn<bool>("invalid");
+        QTest::newRow("broad: every customer") << "customer" << false;
+        QTest::newRow("broad: one letter") << "a" << false;
+        QTest::newRow("rare: one name") << "o'brien" << false;
+        QTest::newRow("rare: a prefix of others") << "^customer 1$" << false;
+        QTest::newRow("absent") << "nobody" << false;
+        QTest::newRow("absent: deleted records only") << "ghost" << false;
+        QTest::newRow("dot is any character") << "a.b" << false;
+        QTest::newRow("escaped dot") << "a\\.b" << false;
+        QTest::newRow("escaped plus") << "a\\+b" << false;
+        QTest::newRow("parentheses") << "\\(vip\\)" << false;
+        QTest::newRow("backslash") << "x\\\\y" << false;
+        QTest::newRow("brackets") << "\\[x\\]" << false;
+        QTest::newRow("quotes") << "\"q\"" << false;
+        QTest::newRow("any case, beyond ASCII") << "ÜNAL" << false;
+        QTest::newRow("the empty name") << "^$" << false;
+        QTest::newRow("everything") << ".*" << false;
+        QTest::newRow("alternatives") << "guest|ana" << false;
+        QTest::newRow("trimmed") << "  guest  " << false;
+        QTest::newRow("empty: the newest 100") << "" << false;
+        QTest::newRow("blank: the newest 100") << "   " << false;
+        QTest::newRow("invalid") << "custom(er" << true;
+        QTest::newRow("engine settings") << "(*LIMIT_MATCH=1)a" << true;
+    }
+    void searchByNamesMatchesThePlainSearch()
+    {
+        QFETCH(QString, search);
+        QFETCH(bool, invalid);
+        test::TestContext t;
+        LocalDatabase& db = t.ctx().db();
+        sql::Connection* connection = db.connection();
+        QVERIFY(connection);
+        const QStringList names
+            = {QStringLiteral("Customer 1"), QStringLiteral("Customer 10"), QStringLiteral("Customer 12"),
+                QStringLiteral("Customer 2"), QStringLiteral("Guest"), QStringLiteral("O'Brien"), QStringLiteral("a.b"),
+                QStringLiteral("a+b"), QStringLiteral("Ünal"), QStringLiteral("ünal"), QStringLiteral("Ana (VIP)"),
+                QStringLiteral("x\\y"), QStringLiteral(""), QStringLiteral("[x]"), QStringLiteral("Kofi \"Q\" Mensah")};
+        const DateTime base = test::at(2026, 12, 1, 10, 0, 0);
+        const Status made = db.transaction([&] {
+            for (int i = 0; i < 330; ++i) {
+                const qint64 id = addRecord(db, names.at(i % names.size()), base + std::chrono::hours(i % 40),
+                    i % 13 == 0, false, QStringLiteral("PS %1").arg(i % 3));
+                RecordCompanion timer;
+                timer.timer = i % 4 == 0 ? QStringLiteral("Ama") : QStringLiteral("Timer");
+                (void)db.update(timer, QStringLiteral("id = ?"), {id});
+            }
+            addRecord(db, QStringLiteral("Ghost"), base, true);
+            return Status();
+        });
+        QVERIFY2(made, qPrintable(made.ok() ? QString() : made.error()));
+        const QString pattern = search.trimmed();
+        for (const char* key :
+            {"sort-record-user", "sort-record-console", "sort-record-startTime", "sort-record-timer"}) {
+            for (bool descending : {true, false}) {
+                RecordsView view;
+                view.sortKey = QString::fromLatin1(key);
+                view.descending = descending;
+                view.search = search;
+                // The plain search: the pattern tested on every record, in the page's order.
+                const QString column = recordsSortColumn(view.sortKey);
+                const QString dir = descending ? QStringLiteral("DESC") : QStringLiteral("ASC");
+                const QString order = column == QLatin1String("start_time")
+                    ? QStringLiteral("start_time %1, id %1").arg(dir)
+                    : QStringLiteral("%1 %2, start_time DESC, id DESC").arg(column, dir);
+                const auto plain = pattern.isEmpty()
+                    ? connection->query(
+                        QStringLiteral("SELECT id FROM record WHERE deleted = 0 ORDER BY %1 LIMIT 100").arg(order))
+                    : connection->query(
+                        QStringLiteral("SELECT id FROM record WHERE deleted = 0 AND user REGEXP ? ORDER BY %1")
+                            .arg(order),
+                        {pattern});
+                const QString where = QStringLiteral("%1 %2").arg(key, descending ? "down" : "up");
+                QCOMPARE(!plain.ok(), invalid);
+                QList<qint64> expected;
+                if (plain)
+                    for (const sql::Row& row : *plain)
+                        expected.append(std::get<qint64>(row.first()));
+                for (SearchPlan plan : {SearchPlan::ByOrder, SearchPlan::ByName}) {
+                    QList<qint64> got;
+                    if (pattern.isEmpty()) {
+                        const auto page = readRecordsPage(*connection, view, nullptr, RecordsFeed::kUnsearchedRows);
+                        QVERIFY2(page, qPrintable(where));
+                        for (const RecordLine& line : *page)
+                            got.append(line.id);
+                    } else {
+                        // Small pages, so that many start after a row of the middle of a value.
+                        constexpr int kPage = 9;
+                        std::optional<RecordLine> last;
+                        for (;;) {
+                            const auto page
+                                = readRecordsPage(*connection, view, last ? &*last : nullptr, kPage, {}, plan);
+                            if (invalid) {
+                                QVERIFY2(!page && isSearchPatternError(page.error()), qPrintable(where));
+                                break;
+                            }
+                            QVERIFY2(page, qPrintable(where + QLatin1Char(' ') + (page ? QString() : page.error())));
+                            for (const RecordLine& line : *page)
+                                got.append(line.id);
+                            if (page->size() < kPage)
+                                break;
+                            last = page->last();
+                        }
+                    }
+                    QCOMPARE(got, expected);
+                }
+            }
+        }
+    }
+
+    // A search whose names hold many records walks the order; one whose names hold few reads them
+    // by name; the order by name always reads by name.
+    void searchPlanFollowsTheMatchingRecords()
+    {
+        test::TestContext t;
+        LocalDatabase& db = t.ctx().db();
+        sql::Connection* connection = db.connection();
+        QVERIFY(connection);
+        const DateTime base = test::at(2026, 12, 1, 10, 0, 0);
+        QVERIFY(db.transaction([&] {
+            for (int i = 0; i < 1'200; ++i)
+                addRecord(db, i % 50 == 0 ? QStringLiteral("Customer 3") : QStringLiteral("Guest"),
+                    base + std::chrono::minutes(i));
+            return Status();
+        }));
+        const auto planFor = [&](const char* key, const QString& search) {
+            RecordsView view;
+            view.sortKey = QString::fromLatin1(key);
+            view.search = search;
+            const auto users = matchingUsers(*connection, search);
+            return users ? chooseSearchPlan(*connection, view, users->json, 201).value() : SearchPlan::ByOrder;
+        };
+        QCOMPARE(planFor("sort-record-startTime", QStringLiteral("guest")), SearchPlan::ByOrder);
+        QCOMPARE(planFor("sort-record-console", QStringLiteral("e")), SearchPlan::ByOrder);
+        QCOMPARE(planFor("sort-record-startTime", QStringLiteral("customer")), SearchPlan::ByName);
+        QCOMPARE(planFor("sort-record-user", QStringLiteral("guest")), SearchPlan::ByName);
+        const auto users = matchingUsers(*connection, QStringLiteral("  E  "));
+        QVERIFY(users);
+        QCOMPARE(users->count, 2);
+        QCOMPARE(users->json, QStringLiteral("[\"Customer 3\",\"Guest\"]"));
     }
 
     // The paused plays list reaches every paused play that matches its search, once, the latest
@@ -429,6 +631,63 @@ private slots:
         QTRY_VERIFY(table->horizontalHeader()->sectionSize(RecordsTableModel::User) > before);
         QVERIFY(table->horizontalHeader()->sectionSize(RecordsTableModel::User)
                 >= table->fontMetrics().horizontalAdvance(longName));
+    }
+
+    // After a write, only the rows that changed are measured for the columns' widths, not every
+    // row on screen; a changed row that no longer fits still widens its column.
+    void changedRowsAloneAreMeasured()
+    {
+        class CountingDelegate : public QStyledItemDelegate {
+        public:
+            using QStyledItemDelegate::QStyledItemDelegate;
+            QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+            {
+                ++measured;
+                return QStyledItemDelegate::sizeHint(option, index);
+            }
+            mutable int measured = 0;
+        };
+        QStandardItemModel model(40, 4);
+        for (int r = 0; r < 40; ++r)
+            for (int c = 0; c < 4; ++c)
+                model.setItem(r, c, new QStandardItem(QStringLiteral("%1 %2").arg(r).arg(c)));
+        LiveTableView view(&model, QStringLiteral("Nothing"));
+        auto* delegate = new CountingDelegate(view.table());
+        view.table()->setItemDelegate(delegate);
+        view.resize(800, 600);
+        view.show();
+        view.showResult(model.rowCount());
+        QVERIFY(view.table()->rowAt(view.table()->viewport()->height() - 1) > 5); // many rows on screen
+
+        delegate->measured = 0;
+        const QString longText = QStringLiteral("Nana Akosua Agyeiwaa Boateng-Mensah");
+        model.item(3, 1)->setText(longText);
+        view.showResult(model.rowCount());
+        QCOMPARE(delegate->measured, 3); // one row, the stretched last column aside
+        QVERIFY(view.table()->horizontalHeader()->sectionSize(1)
+            >= view.table()->fontMetrics().horizontalAdvance(longText));
+
+        delegate->measured = 0;
+        view.showResult(model.rowCount()); // an answer that changed nothing
+        QCOMPARE(delegate->measured, 0);
+    }
+
+    // The heading's arrow is made once per direction, not at each paint of the heading.
+    void sortArrowIsMadeOnce()
+    {
+        RecordsTableModel model;
+        const auto arrow = [&] {
+            return model.headerData(RecordsTableModel::User, Qt::Horizontal, Qt::DecorationRole).value<QIcon>();
+        };
+        model.setSortIndicator(QStringLiteral("sort-record-user"), true);
+        const QIcon down = arrow();
+        QVERIFY(!down.isNull());
+        QCOMPARE(arrow().cacheKey(), down.cacheKey());
+        model.setSortIndicator(QStringLiteral("sort-record-user"), false);
+        const QIcon up = arrow();
+        QVERIFY(up.cacheKey() != down.cacheKey());
+        QCOMPARE(arrow().cacheKey(), up.cacheKey());
+        QVERIFY(model.headerData(RecordsTableModel::Console, Qt::Horizontal, Qt::DecorationRole).isNull());
     }
 
     void salesPage()

@@ -182,6 +182,7 @@ private slots:
     void controlsCarryNames();
     void entryShowsRootAndStartupNotices();
     void supportAnswersModalDialogs();
+    void fadeDrawsThePageOnce();
 };
 
 void TestShell::themeColour_data()
@@ -678,6 +679,48 @@ void TestShell::supportAnswersModalDialogs()
     answerNextDialog([](QDialog*) {}, 300);
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("still open")));
     QCOMPARE(ignored.exec(), int(QDialog::Rejected));
+}
+
+// A page fades in as a picture: the frames of the fade paint neither the page's widgets nor those
+// of the page under it; the live page shows when the fade ends.
+void TestShell::fadeDrawsThePageOnce()
+{
+    class PaintCounter : public QObject {
+    public:
+        int paints = 0;
+        void watch(QWidget* root)
+        {
+            root->installEventFilter(this);
+            for (QWidget* w : root->findChildren<QWidget*>())
+                w->installEventFilter(this);
+        }
+
+    protected:
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            if (event->type() == QEvent::Paint)
+                ++paints;
+            return false;
+        }
+    };
+    TestContext tc;
+    AppHarness app(tc);
+    Navigator& navigator = app.navigator();
+    waitForTransitions(navigator);
+    QWidget* home = navigator.currentPage();
+    QWidget* page = navigator.push(route::records);
+    QVERIFY(navigator.isAnimating());
+    PaintCounter counter;
+    counter.watch(page);
+    counter.watch(home);
+    // Frames of the fade, drawn at once: no turn of the event loop lets the fade end meanwhile.
+    for (int frame = 0; frame < 3; ++frame)
+        navigator.repaint();
+    QCOMPARE(counter.paints, 0);
+    waitForTransitions(navigator);
+    QTRY_VERIFY(!navigator.findChild<QWidget*>(QStringLiteral("fadeCover")));
+    QVERIFY(page->isVisible());
+    QVERIFY(!page->graphicsEffect());
 }
 
 QTEST_MAIN(TestShell)

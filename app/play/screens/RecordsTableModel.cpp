@@ -95,8 +95,12 @@ QVariant RecordsTableModel::headerData(int section, Qt::Orientation orientation,
 {
     if (orientation != Qt::Horizontal)
         return {};
-    if (role == Qt::DecorationRole && !m_sortKey.isEmpty() && sortKeyOf(section) == m_sortKey)
-        return QApplication::style()->standardIcon(m_descending ? QStyle::SP_ArrowDown : QStyle::SP_ArrowUp);
+    if (role == Qt::DecorationRole && !m_sortKey.isEmpty() && sortKeyOf(section) == m_sortKey) {
+        QIcon& arrow = m_descending ? m_downArrow : m_upArrow;
+        if (arrow.isNull())
+            arrow = QApplication::style()->standardIcon(m_descending ? QStyle::SP_ArrowDown : QStyle::SP_ArrowUp);
+        return arrow;
+    }
     if (role != Qt::DisplayRole)
         return {};
     static const char* const headings[ColumnCount] = {" ",          "Paused",         "User",           "Online\nUser",
