@@ -77,7 +77,7 @@ for used in $maps $files; do
   esac
 done
 # Each of the program's own libraries came from the unpacked root.
-for lib in $(printf '%s\n' $maps | grep 'velmo'); do
+for lib in $(printf '%s\n' $maps | grep '/libvelmo-'); do
   case "$lib" in "$root"/*) ;; *) fail "the program loaded $lib, outside the unpacked package" ;; esac
 done
 if grep -h "calling init:" "$scratch"/ld.* | grep -e "$src/" -e "$build/"; then
