@@ -6,7 +6,11 @@
 
 namespace velmo {
 namespace {
-QSettings windowSettings() { return QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("velmo-core"), QStringLiteral("window")); }
+QSettings windowSettings()
+{
+    return QSettings(
+        QSettings::IniFormat, QSettings::UserScope, QStringLiteral("velmo-core"), QStringLiteral("window"));
+}
 } // namespace
 
 MainAppWindow::MainAppWindow(QWidget* parent) : QMainWindow(parent)
@@ -17,6 +21,17 @@ MainAppWindow::MainAppWindow(QWidget* parent) : QMainWindow(parent)
     const QByteArray geometry = windowSettings().value(QStringLiteral("geometry")).toByteArray();
     if (!geometry.isEmpty())
         restoreGeometry(geometry);
+}
+
+void MainAppWindow::bringToFront(const QByteArray& activationToken)
+{
+    // The Wayland platform takes the focus with the token it finds here when asked to activate.
+    if (!activationToken.isEmpty() && QGuiApplication::platformName() == QLatin1String("wayland"))
+        qputenv("XDG_ACTIVATION_TOKEN", activationToken);
+    setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+    show();
+    raise();
+    activateWindow();
 }
 
 void MainAppWindow::closeEvent(QCloseEvent* event)

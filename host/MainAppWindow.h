@@ -11,6 +11,10 @@ class MainAppWindow : public QMainWindow {
 public:
     explicit MainAppWindow(QWidget* parent = nullptr);
 
+    // Shows the window in front of the others, un-minimised, as asked by a second start of the
+    // program. `activationToken` is the launcher's permission to take the focus (Wayland), if any.
+    void bringToFront(const QByteArray& activationToken = {});
+
 protected:
     void closeEvent(QCloseEvent* event) override;
 };

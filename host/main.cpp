@@ -1,13 +1,17 @@
 #include "BuildSettings.h"
 #include "MainAppWindow.h"
+#include "context/AppPaths.h"
 #include "startup/Entry.h"
 #include "startup/FontWarmUp.h"
+#include "startup/SingleDesk.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QIcon>
 #include <QMessageBox>
 #include <QTimer>
 
+#include <cstdio>
 #include <cstdlib>
 
 namespace {
@@ -20,7 +24,7 @@ namespace {
 // rather than wait for a click.
 class FirstPaintExit : public QObject {
 public:
-    explicit FirstPaintExit(QWidget* window) : QObject(window), m_window(window) {}
+    explicit FirstPaintExit(QWidget* window) : QObject(window), m_window(window) { }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
@@ -56,17 +60,35 @@ int main(int argc, char* argv[])
     QCoreApplication::setApplicationName(QStringLiteral("velmo-core"));
     QCoreApplication::setApplicationVersion(QString::fromLatin1(velmo::build::kVersionText));
     QGuiApplication::setApplicationDisplayName(QStringLiteral("Velmo Core"));
+    // The desktop entry's name and the icon: the task bar groups the window with its menu entry.
     QGuiApplication::setDesktopFileName(QStringLiteral("velmo-core"));
+    QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/images/icon.svg")));
 
     QCommandLineParser parser;
     parser.addHelpOption();
-    const QCommandLineOption exitAfterPaint(
-        QStringLiteral("exit-after-first-paint"),
+    const QCommandLineOption exitAfterPaint(QStringLiteral("exit-after-first-paint"),
         QStringLiteral("Quit as soon as the window has been painted once; answer a message box at once."));
     parser.addOption(exitAfterPaint);
     parser.process(app);
 
+    // One desk per user: a second start brings the running desk to the front and ends, before it
+    // has opened (or written) anything of the desk's.
+    std::unique_ptr<velmo::SingleDesk> desk;
+    if (const auto paths = velmo::AppPaths::standard()) {
+        velmo::SingleDesk::Claim claim = velmo::SingleDesk::claim(paths.value().dataDir);
+        if (claim.running) {
+            const bool shown = velmo::SingleDesk::askToShow(paths.value().dataDir, qgetenv("XDG_ACTIVATION_TOKEN"));
+            std::fputs(shown ? "Velmo Core is already running for this user: its window was brought to the front.\n"
+                             : "Velmo Core is already running for this user.\n",
+                stdout);
+            return EXIT_SUCCESS;
+        }
+        desk = std::move(claim.desk); // null when the lock could not be taken: the desk starts all the same
+    }
+
     velmo::MainAppWindow window;
+    if (desk)
+        QObject::connect(desk.get(), &velmo::SingleDesk::showRequested, &window, &velmo::MainAppWindow::bringToFront);
     if (parser.isSet(exitAfterPaint))
         qApp->installEventFilter(new FirstPaintExit(&window));
     // The window's frame is set before the first page goes in, so the page does not resize it.

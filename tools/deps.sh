@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the program and its tests need, when any is missing.
-# Usage: tools/deps.sh [run|test]
+# Usage: tools/deps.sh [run|test|package]
 set -euo pipefail
 
 run_pkgs=(cmake ninja-build g++ pkg-config
@@ -8,10 +8,16 @@ run_pkgs=(cmake ninja-build g++ pkg-config
   libxcb1-dev qtkeychain-qt6-dev libsecret-1-0 libsodium-dev libssl-dev libsqlite3-dev
   libgrpc++-dev protobuf-compiler-grpc libprotobuf-dev protobuf-compiler
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good)
-test_pkgs=(xvfb xauth dbus dbus-x11 gnome-keyring libsecret-tools libgtest-dev libbenchmark-dev sqlite3)
+# Building the Debian package (tools/package.sh) and checking it (lintian, the validators).
+package_pkgs=(debhelper dpkg-dev fakeroot lintian appstream desktop-file-utils librsvg2-bin)
+test_pkgs=(xvfb xauth dbus dbus-x11 gnome-keyring libsecret-tools libgtest-dev libbenchmark-dev sqlite3
+  "${package_pkgs[@]}")
 
 pkgs=("${run_pkgs[@]}")
-[ "${1:-run}" = test ] && pkgs+=("${test_pkgs[@]}")
+case "${1:-run}" in
+  test) pkgs+=("${test_pkgs[@]}") ;;
+  package) pkgs+=("${package_pkgs[@]}") ;;
+esac
 
 missing=()
 for p in "${pkgs[@]}"; do

@@ -29,6 +29,11 @@ QString themeButtonText(bool dark)
     return dark ? QStringLiteral("Light") : QStringLiteral("Dark");
 }
 
+QString loginStartButtonText(bool on)
+{
+    return on ? QStringLiteral("Turn Off") : QStringLiteral("Turn On");
+}
+
 QLabel* plainLabel(const QString& text, const char* objectName, QWidget* parent)
 {
     auto* label = new QLabel(text, parent);
@@ -100,6 +105,10 @@ SettingsPage::SettingsPage(AppContext& ctx, QWidget* parent, VersionSource versi
     rows->addWidget(addRow("updateRow",
         new SettingsRow(QStringLiteral("Check For Update"), QStringLiteral("Fetch the latest Update and Install"),
             QStringLiteral("Update App"), column)));
+    rows->addWidget(addRow("loginStartRow",
+        new SettingsRow(QStringLiteral("Start when I log in"),
+            QStringLiteral("Open Velmo Core when you log in to this computer"),
+            loginStartButtonText(m_loginStart.enabled()), column)));
 
     // The footer: the version (empty until the application information has it) and the maker.
     rows->addSpacing(12);
@@ -134,6 +143,7 @@ SettingsPage::SettingsPage(AppContext& ctx, QWidget* parent, VersionSource versi
     connect(row(QStringLiteral("opacityRow")), &SettingsRow::valueSet, this,
         [this](double v) { m_ops.setBackgroundOpacity(v); });
     connect(row(QStringLiteral("updateRow")), &SettingsRow::triggered, this, &SettingsPage::checkForUpdate);
+    connect(row(QStringLiteral("loginStartRow")), &SettingsRow::triggered, this, &SettingsPage::toggleLoginStart);
 
     // The version is read a second after the page is built, then every second until it is known.
     m_versionPoll->setInterval(kVersionPollMs);
@@ -187,6 +197,12 @@ void SettingsPage::toggleTheme()
 {
     m_dark = m_ops.toggleTheme(m_dark);
     row(QStringLiteral("themeRow"))->button()->setText(themeButtonText(m_dark));
+}
+
+void SettingsPage::toggleLoginStart()
+{
+    showOutcome(m_loginStart.setEnabled(!m_loginStart.enabled()));
+    row(QStringLiteral("loginStartRow"))->button()->setText(loginStartButtonText(m_loginStart.enabled()));
 }
 
 ColorDialog* SettingsPage::openColorDialog()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "LoginStart.h"
 #include "SettingsOperations.h"
 #include "shell/ShellPage.h"
 
@@ -15,7 +16,7 @@ class SettingsRow;
 
 // The desk's appearance and sound panel: theme, theme colour, the alarm sound, its volume and a
 // switch that silences it, the home screen's background picture and its opacity, the update
-// check and the version. Built anew each time it is opened; every choice goes straight to the
+// check, the start at login and the version. Built anew each time it is opened; every choice goes straight to the
 // settings operations.
 class SettingsPage final : public ShellPage {
     Q_OBJECT
@@ -30,7 +31,7 @@ public:
         AppContext& ctx, QWidget* parent = nullptr, VersionSource version = {}, UpdateCheck updateCheck = {});
 
     // The rows in order: theme, colour, alarm, set background, remove background, stop alarm,
-    // alarm volume, background opacity, update check.
+    // alarm volume, background opacity, update check, start at login.
     const QList<SettingsRow*>& rows() const { return m_rows; }
     SettingsRow* row(const QString& objectName) const;
     bool darkTheme() const { return m_dark; }
@@ -44,6 +45,8 @@ public:
     void pickBackground();
     void removeBackground();
     void checkForUpdate();
+    // Turns the start at login on when it is off, else off.
+    void toggleLoginStart();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -54,6 +57,7 @@ private:
     void readVersion();
 
     SettingsOperations m_ops;
+    LoginStart m_loginStart;
     VersionSource m_version;
     UpdateCheck m_updateCheck;
     bool m_dark;

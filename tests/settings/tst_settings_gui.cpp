@@ -80,6 +80,7 @@ class TestSettingsGui : public QObject {
 private slots:
     void cleanup();
     void rowsAreInOrder();
+    void theLoginStartRowTurnsTheStartOnAndOff();
     void themeToggleRebuildsTheInterface();
     void chosenColorSurvivesARestart();
     void cancelledChoicesChangeNothing();
@@ -114,6 +115,7 @@ void TestSettingsGui::rowsAreInOrder()
         {"Alarm Volume", "This is the application volume not system volume", ""},
         {"Background Image Opacity", "Set the background image opacity NOTE: Home Screen Only", ""},
         {"Check For Update", "Fetch the latest Update and Install", "Update App"},
+        {"Start when I log in", "Open Velmo Core when you log in to this computer", "Turn On"},
     };
     QCOMPARE(page->rows().size(), expected.size());
     for (int i = 0; i < expected.size(); ++i) {
@@ -136,6 +138,30 @@ void TestSettingsGui::rowsAreInOrder()
     QDialog* failed = waitForDialog("updateFailedDialog");
     QVERIFY(failed);
     QCOMPARE(find<QLabel>(failed, "updateMessage")->text(), "No Internet Access");
+}
+
+// The row writes the user's autostart entry and says so; pressed again, it removes it.
+void TestSettingsGui::theLoginStartRowTurnsTheStartOnAndOff()
+{
+    QTemporaryDir config;
+    const QByteArray saved = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
+    const auto restore = qScopeGuard([&saved] { qputenv("XDG_CONFIG_HOME", saved); });
+    const QString entry = config.filePath("autostart/velmo-core.desktop");
+    TestContext t;
+    auto page = showPage(t);
+    QPushButton* button = page->row("loginStartRow")->button();
+    QCOMPARE(button->objectName(), "loginStartButton");
+    QCOMPARE(button->text(), "Turn On");
+
+    click(button);
+    QVERIFY(QFile::exists(entry));
+    QCOMPARE(button->text(), "Turn Off");
+    QVERIFY(waitForToast("success", "Velmo Core will start when you log in"));
+
+    click(button);
+    QVERIFY(!QFile::exists(entry));
+    QCOMPARE(button->text(), "Turn On");
 }
 
 void TestSettingsGui::themeToggleRebuildsTheInterface()
