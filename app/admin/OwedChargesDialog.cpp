@@ -1,5 +1,6 @@
 #include "OwedChargesDialog.h"
 
+#include "books/AttendantAtDesk.h"
 #include "context/AppContext.h"
 #include "core/DateFormats.h"
 #include "core/DecimalText.h"
@@ -70,7 +71,7 @@ void OwedChargesDialog::reload()
 
 void OwedChargesDialog::charge(qint64 owedId)
 {
-    const Result<double> charged = m_owed.charge(owedId);
+    const Result<double> charged = m_owed.charge(owedId, attendantAtDesk(m_ctx.encrypted()));
     if (!charged) {
         m_ctx.showErrorToast(this, QStringLiteral("Not charged: ") + charged.error());
         return;

@@ -3,9 +3,19 @@
 #include "core/DateTime.h"
 #include "db/FieldTraits.h"
 
+#include <QLatin1StringView>
 #include <QString>
 
 namespace velmo {
+
+// Why a charge was made: the play's time ran out (also found at start-up, for plays that fell due
+// while the program was closed), it was paused or stopped, or an owed portion was charged later.
+namespace chargekind {
+inline constexpr QLatin1StringView timeUp("Time up");
+inline constexpr QLatin1StringView pause("Pause");
+inline constexpr QLatin1StringView stop("Stop");
+inline constexpr QLatin1StringView owed("Owed");
+} // namespace chargekind
 
 // One charge that added to a day's sales entry (the desk's table `charge_item`): when, to which
 // day's entry (its "yMMMMd" date text), for which play record, on which console and console type,

@@ -1,12 +1,11 @@
 #include "CustomerDialogs.h"
 
 #include "CustomerOperations.h"
+#include "books/AttendantAtDesk.h"
 #include "books/BalanceHistory.h"
 #include "context/AppContext.h"
 #include "core/DateFormats.h"
 #include "prefs/Credentials.h"
-#include "prefs/EncryptedStore.h"
-#include "prefs/PreferenceKeys.h"
 
 #include <QHeaderView>
 #include <QLabel>
@@ -19,12 +18,9 @@
 namespace velmo {
 namespace {
 
-// The attendant at the desk is named in the balance history; one that cannot be read is left blank
-// there rather than stopping the payment.
 CustomerOperations operations(AppContext& ctx)
 {
-    const Result<QString> attendant = ctx.encrypted().getText(QString(pref::timer.name));
-    return CustomerOperations(ctx.db(), ctx.clock(), attendant ? *attendant : QString());
+    return CustomerOperations(ctx.db(), ctx.clock(), attendantAtDesk(ctx.encrypted()));
 }
 
 // The customer's balance changes, the latest first: when, the change, the balance after it and who

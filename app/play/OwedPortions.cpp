@@ -1,6 +1,7 @@
 #include "OwedPortions.h"
 
 #include "core/Clock.h"
+#include "core/TimeOfDay.h"
 #include "db/LocalDatabase.h"
 #include "db/Records.h"
 
@@ -48,7 +49,7 @@ Result<QList<OwedPortionData>> OwedPortions::ofRecord(qint64 recordId)
         Query::filter(QStringLiteral("record_id = ?"), {recordId}).orderedBy(QStringLiteral("owed_at, id")));
 }
 
-Result<double> OwedPortions::charge(qint64 owedId)
+Result<double> OwedPortions::charge(qint64 owedId, const QString& attendant)
 {
     Result<double> charged = 0.0;
     const Status done = m_db.transaction([&]() -> Status {
@@ -71,7 +72,16 @@ Result<double> OwedPortions::charge(qint64 owedId)
         charged = m_charger.priceOf(owed->portion, owed->consoleType, owed->multiplayer, owed->micSupport);
         if (!charged)
             return Status::of(charged);
-        if (Status booked = m_charger.bookWithin(owed->recordId, *charged); !booked)
+        ChargeItemData item;
+        item.recordId = owed->recordId;
+        item.console = owed->console;
+        item.consoleType = owed->consoleType;
+        item.user = owed->user;
+        item.attendant = attendant;
+        item.portionSeconds = qint64(timeofday::hoursMinutes(owed->portion).count());
+        item.amount = *charged;
+        item.kind = QString(chargekind::owed);
+        if (Status booked = m_charger.bookWithin(item); !booked)
             return booked;
         const auto marked = m_db.write(kTable,
             QStringLiteral("UPDATE owed_portion SET charged_at = ?, charged_amount = ? "

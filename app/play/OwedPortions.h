@@ -35,8 +35,9 @@ public:
     // Charges owed portion `owedId` by its console type's current prices: adds the price to its play
     // record's `time_cost` and to today's sales entry and marks it charged, in one transaction.
     // Refused (nothing written) when it was charged already, when its console type is unknown or
-    // gone, or when it still cannot be priced. Yields the amount charged.
-    Result<double> charge(qint64 owedId);
+    // gone, or when it still cannot be priced. Yields the amount charged. `attendant` (the one at
+    // the desk) is named in the books.
+    Result<double> charge(qint64 owedId, const QString& attendant = {});
 
 private:
     LocalDatabase& m_db;

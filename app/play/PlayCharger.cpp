@@ -5,6 +5,7 @@
 #include "Pricing.h"
 #include "SalesLedger.h"
 #include "core/Clock.h"
+#include "core/TimeOfDay.h"
 #include "db/LocalDatabase.h"
 #include "db/Records.h"
 
@@ -47,21 +48,27 @@ Result<double> PlayCharger::chargePortion(DateTime portion, const QString& conso
         charged = priceOf(portion, consoleType, multiplayer, micSupport);
         if (!charged)
             return Status::of(charged);
-        return bookWithin(recordId, *charged);
+        ChargeItemData charge;
+        charge.recordId = recordId;
+        charge.consoleType = consoleType;
+        charge.portionSeconds = qint64(timeofday::hoursMinutes(portion).count());
+        charge.amount = *charged;
+        charge.kind = QString(chargekind::timeUp);
+        return bookWithin(charge);
     });
     if (!done)
         return Result<double>::failure(done.error());
     return charged;
 }
 
-Status PlayCharger::bookWithin(qint64 recordId, double amount)
+Status PlayCharger::bookWithin(const ChargeItemData& charge)
 {
-    const auto updated = m_db.write(QStringLiteral("record"), m_addCostSql, {amount, recordId});
+    const auto updated = m_db.write(QStringLiteral("record"), m_addCostSql, {charge.amount, charge.recordId});
     if (!updated)
         return Status::of(updated);
     if (*updated == 0)
         return Status::failure(QStringLiteral("No row matches."));
-    return m_ledger.add({amount}, m_clock.now());
+    return m_ledger.add({charge}, m_clock.now());
 }
 
 Result<QString> PlayCharger::consoleTypeOf(const QString& console)

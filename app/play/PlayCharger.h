@@ -1,5 +1,6 @@
 #pragma once
 
+#include "books/ChargeItemData.h"
 #include "core/DateTime.h"
 #include "core/Result.h"
 
@@ -27,9 +28,10 @@ public:
     // caller's); yields the amount charged.
     Result<double> chargePortion(DateTime portion, const QString& consoleType, bool multiplayer, bool micSupport,
                                  qint64 recordId);
-    // Adds `amount` to record `recordId`'s `time_cost` (one statement) and to today's sales entry.
-    // Call inside a transaction: a failure of either leaves it to the caller to roll both back.
-    Status bookWithin(qint64 recordId, double amount);
+    // Adds the charge's amount to its record's `time_cost` (one statement) and to today's sales
+    // entry, and itemises it in the books. Call inside a transaction: a failure of any leaves it to
+    // the caller to roll them all back.
+    Status bookWithin(const ChargeItemData& charge);
 
     // The `console_type` of the console named `console`; a failure when there is no such console.
     Result<QString> consoleTypeOf(const QString& console);

@@ -3,6 +3,7 @@
 #include "AddTimeRules.h"
 #include "PlayConsoleTypes.h"
 #include "PlayCloud.h"
+#include "books/AttendantAtDesk.h"
 #include "core/Clock.h"
 #include "core/DateFormats.h"
 #include "core/TimeOfDay.h"
@@ -169,7 +170,7 @@ Status PlayOperations::addTime(const RecordData& seen, const AddTimeRequest& req
         // From the alert the time-up charged everything before; a time-up charge that could not be
         // written is made now, before the addition starts a fresh list.
         if (request.fromAlert) {
-            const Result<ChargeOutcome> pending = chargePending(*record);
+            const Result<ChargeOutcome> pending = chargePending(*record, chargekind::timeUp);
             if (!pending)
                 return Status::failure(QStringLiteral("No time was added: the charge failed: ") + pending.error());
             outcome = *pending;
@@ -232,7 +233,7 @@ Status PlayOperations::pause(const RecordData& seen, std::optional<DateTime> ope
             return s;
         // A portion that cannot be priced is kept as owed; only a failed write rolls the pause
         // back, so the play keeps running with its portions still to be charged.
-        const Result<ChargeOutcome> charged = chargeOrOwe(record);
+        const Result<ChargeOutcome> charged = chargeOrOwe(record, chargekind::pause);
         if (!charged)
             return Status::failure(QStringLiteral("The play was not paused: the charge failed: ") + charged.error());
         outcome = *charged;
@@ -307,7 +308,7 @@ Status PlayOperations::stop(const RecordData& seen)
     const Status done = m_db.transaction([&]() -> Status {
         // Normally the time-up charged everything; a time-up charge that could not be written is
         // made now (what cannot be priced is kept as owed: the play ends all the same).
-        const Result<ChargeOutcome> pending = chargeOrOwe(record);
+        const Result<ChargeOutcome> pending = chargeOrOwe(record, chargekind::stop);
         if (!pending)
             return Status::failure(QStringLiteral("The play was not stopped: the charge failed: ") + pending.error());
         outcome = *pending;
@@ -393,7 +394,7 @@ Result<double> PlayOperations::chargeTimeUp(const RecordData& seen)
         record = current->first();
         if (record.timePaused || record.timeUp || record.deleted)
             return {};
-        const Result<ChargeOutcome> pending = chargePending(record);
+        const Result<ChargeOutcome> pending = chargePending(record, chargekind::timeUp);
         if (!pending)
             return Status::of(pending); // all or nothing: a failed write leaves every portion pending
         outcome = *pending;
@@ -406,7 +407,7 @@ Result<double> PlayOperations::chargeTimeUp(const RecordData& seen)
     return charged;
 }
 
-Result<PlayOperations::ChargeOutcome> PlayOperations::chargeOrOwe(const RecordData& record)
+Result<PlayOperations::ChargeOutcome> PlayOperations::chargeOrOwe(const RecordData& record, QLatin1StringView kind)
 {
     const Result<QList<DateTime>> portions = PlayCharger::unchargedPortions(record);
     if (!portions)
@@ -418,31 +419,45 @@ Result<PlayOperations::ChargeOutcome> PlayOperations::chargeOrOwe(const RecordDa
     const Result<QString> type = m_charger.consoleTypeOf(record);
     // Every portion is priced first (pricing writes nothing); why each one that cannot be priced
     // is owed, empty for the priced ones.
-    QList<double> prices;
+    QList<ChargeItemData> items;
     QStringList owedWhy;
+    const QString attendant = attendantAtDesk(m_encrypted);
     for (DateTime portion : *portions) {
         if (!type) {
             owedWhy << type.error();
             continue;
         }
         const Result<double> price = m_charger.priceOf(portion, *type, record.multiplayer, record.micSupport);
-        if (price)
-            prices << *price;
+        if (price) {
+            ChargeItemData item;
+            item.recordId = record.id;
+            item.console = record.console;
+            item.consoleType = *type;
+            item.user = record.user;
+            item.attendant = attendant;
+            item.portionSeconds = qint64(timeofday::hoursMinutes(portion).count());
+            item.amount = *price;
+            item.kind = QString(kind);
+            items << item;
+        }
         owedWhy << (price ? QString() : price.error());
     }
-    // The priced portions go to the day's entry in one write. When the entry cannot take them (its
-    // total is not a number, the write is refused) that write left nothing behind, and they are
-    // owed for the same reason.
-    if (Status added = m_ledger.add(prices, m_clock.now()); !added) {
+    // The priced portions go to the day's entry in one write, then to the books. When the entry
+    // cannot take them (its total is not a number, the write is refused) that write left nothing
+    // behind, and they are owed for the same reason; when the books cannot, the whole charge fails.
+    bool entryWritten = false;
+    if (Status added = m_ledger.add(items, m_clock.now(), &entryWritten); !added) {
+        if (entryWritten)
+            return Result<ChargeOutcome>::failure(added.error());
         for (QString& why : owedWhy)
             if (why.isEmpty())
                 why = added.error();
-        prices.clear();
+        items.clear();
     }
     // Added one by one, as separate charges would.
-    for (double price : std::as_const(prices)) {
-        outcome.charged += price;
-        outcome.cost += price;
+    for (const ChargeItemData& item : std::as_const(items)) {
+        outcome.charged += item.amount;
+        outcome.cost += item.amount;
     }
     for (qsizetype i = 0; i < portions->size(); ++i) {
         if (owedWhy.at(i).isEmpty())
@@ -455,9 +470,9 @@ Result<PlayOperations::ChargeOutcome> PlayOperations::chargeOrOwe(const RecordDa
     return outcome;
 }
 
-Result<PlayOperations::ChargeOutcome> PlayOperations::chargePending(const RecordData& record)
+Result<PlayOperations::ChargeOutcome> PlayOperations::chargePending(const RecordData& record, QLatin1StringView kind)
 {
-    const Result<ChargeOutcome> outcome = chargeOrOwe(record);
+    const Result<ChargeOutcome> outcome = chargeOrOwe(record, kind);
     if (!outcome)
         return outcome;
     if (record.moneyAdded && record.timePurchasedList.isEmpty())

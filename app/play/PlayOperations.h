@@ -108,9 +108,10 @@ private:
     // keeping those that cannot be charged as owed. The record itself is left to the caller, who
     // writes `cost` with its own change of the record: `record` is read for this operation, so its
     // `time_cost` is the one the portions add to.
-    Result<ChargeOutcome> chargeOrOwe(const RecordData& record);
+    // Each charge is itemised in the books as `kind` (one of chargekind).
+    Result<ChargeOutcome> chargeOrOwe(const RecordData& record, QLatin1StringView kind);
     // The same, then writes the record's cost and marks its purchase charged, in one statement.
-    Result<ChargeOutcome> chargePending(const RecordData& record);
+    Result<ChargeOutcome> chargePending(const RecordData& record, QLatin1StringView kind);
     // After the commit: tells the owner of portions kept as owed.
     void tellOwed(const RecordData& record, const ChargeOutcome& outcome) const;
     Status setConsoleStatus(const QString& console, const QString& status);

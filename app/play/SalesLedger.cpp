@@ -1,6 +1,7 @@
 #include "SalesLedger.h"
 
 #include "Pricing.h"
+#include "books/BooksWriter.h"
 #include "core/DateFormats.h"
 #include "core/DecimalText.h"
 #include "db/LocalDatabase.h"
@@ -31,11 +32,33 @@ SalesLedger::SalesLedger(LocalDatabase& db)
 
 QString SalesLedger::dayText(DateTime when) { return formatDate(when, DateFormat::YearMonthDayLong); }
 
-Status SalesLedger::add(const QList<double>& amounts, DateTime when)
+Status SalesLedger::add(QList<ChargeItemData> items, DateTime when, bool* entryWritten)
 {
-    if (amounts.isEmpty())
+    if (entryWritten)
+        *entryWritten = false;
+    if (items.isEmpty())
         return {};
     const QString day = dayText(when);
+    QList<double> amounts;
+    amounts.reserve(items.size());
+    for (const ChargeItemData& item : std::as_const(items))
+        amounts << item.amount;
+    if (Status entered = addToDay(amounts, day); !entered)
+        return entered;
+    if (entryWritten)
+        *entryWritten = true;
+    BooksWriter books(m_db);
+    for (ChargeItemData& item : items) {
+        item.chargedAt = when;
+        item.day = day;
+        if (Status itemised = books.recordCharge(item); !itemised)
+            return itemised;
+    }
+    return {};
+}
+
+Status SalesLedger::addToDay(const QList<double>& amounts, const QString& day)
+{
     auto rows = m_db.selectRows<DayTotal>(m_readDaySql, {day});
     if (!rows)
         return Status::of(rows);

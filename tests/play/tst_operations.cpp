@@ -1,4 +1,5 @@
 #include "PlayFixture.h"
+#include "books/ChargeItemData.h"
 #include "catalogue/ConsoleOperations.h"
 #include "core/DecimalText.h"
 #include "core/TimeOfDay.h"
@@ -11,6 +12,7 @@
 #include "prefs/PasswordEncoding.h"
 #include "prefs/Preferences.h"
 
+#include <QRandomGenerator>
 #include <QtTest>
 
 #include <sqlite3.h>
@@ -77,6 +79,8 @@ Q_DECLARE_METATYPE(TimeMode)
 class TestPlayOperations : public QObject {
     Q_OBJECT
 private slots:
+    void booksMatchTheSalesEntriesThroughADesksDays_data();
+    void booksMatchTheSalesEntriesThroughADesksDays();
     void startPlayWritesRecordAndBusyConsole()
     {
         PlayFixture f;
@@ -1059,6 +1063,107 @@ private slots:
         QCOMPARE(PortionList::parse(text)->portions().first(), odd);
     }
 };
+
+void TestPlayOperations::booksMatchTheSalesEntriesThroughADesksDays_data()
+{
+    QTest::addColumn<quint32>("seed");
+    for (quint32 seed : {1u, 7u, 2026u})
+        QTest::newRow(qPrintable(QStringLiteral("seed %1").arg(seed))) << seed;
+}
+
+// Random days of a desk (starts, additions, pauses, resumes, stops, deletes, time passing, the
+// program closed for hours and its due plays charged when it opens again): after every step each
+// day's itemised charges sum to that day's sales entry, and no item names a day without one.
+void TestPlayOperations::booksMatchTheSalesEntriesThroughADesksDays()
+{
+    QFETCH(quint32, seed);
+    PlayFixture f;
+    f.addConsole(QStringLiteral("PS5 C"), QStringLiteral("PS5"));
+    f.setAttendant(QStringLiteral("Kofi"));
+    const QStringList consoles = {QStringLiteral("PS5 A"), QStringLiteral("PS5 B"), QStringLiteral("PS5 C")};
+    QRandomGenerator random(seed);
+    auto pick = [&random](const QList<RecordData>& rows) { return rows.at(int(random.bounded(quint32(rows.size())))); };
+    auto records = [&f](const QString& where) {
+        return f.db().get<RecordData>(Query::filter(where)).value();
+    };
+    auto freeConsoles = [&] {
+        QStringList free;
+        for (const QString& console : consoles)
+            if (f.consoleStatus(console) == QLatin1String("Free"))
+                free << console;
+        return free;
+    };
+    // What the time-up handler and the start-up do with every play whose time ran out.
+    auto chargeDue = [&] {
+        for (const RecordData& record : records(QStringLiteral("time_paused = 0 AND time_up = 0 AND deleted = 0")))
+            if (const auto end = PlayOperations::realEnd(record); end && *end <= f.clock().now())
+                QVERIFY2(f.ops().chargeTimeUp(record).ok(), "time-up charge");
+    };
+    auto booksMatch = [&]() -> bool {
+        const auto days = f.db().connection()->query(QStringLiteral(
+            "SELECT f.date, f.money, (SELECT total(amount) FROM charge_item AS c WHERE c.day = f.date) FROM financial AS f"));
+        for (const sql::Row& day : *days) {
+            const double entered = parseDecimal(std::get<QString>(day.at(1))).value_or(-1.0);
+            const double itemised = std::get<double>(day.at(2));
+            if (std::fabs(entered - itemised) > 0.005) {
+                qWarning("%s: entry %f, items %f", qPrintable(std::get<QString>(day.at(0))), entered, itemised);
+                return false;
+            }
+        }
+        const auto orphans = f.db().connection()->query(
+            QStringLiteral("SELECT count(*) FROM charge_item WHERE day NOT IN (SELECT date FROM financial)"));
+        return std::get<qint64>(orphans->first().first()) == 0;
+    };
+
+    int charged = 0;
+    for (int step = 0; step < 160; ++step) {
+        const QStringList free = freeConsoles();
+        const QList<RecordData> running = records(QStringLiteral("time_paused = 0 AND time_up = 0 AND deleted = 0"));
+        const QList<RecordData> paused = records(QStringLiteral("time_paused = 1 AND deleted = 0"));
+        switch (random.bounded(8)) {
+        case 0:
+        case 1:
+            if (!free.isEmpty())
+                f.startPurchase(int(random.bounded(3)), 30 * int(random.bounded(2)) + 15, free.at(int(random.bounded(quint32(free.size())))));
+            break;
+        case 2:
+            if (!running.isEmpty())
+                (void)f.ops().addTime(pick(running), purchasedAddition(int(random.bounded(2)), 30));
+            break;
+        case 3:
+            if (!running.isEmpty())
+                QVERIFY(f.ops().pause(pick(running)));
+            break;
+        case 4:
+            if (!paused.isEmpty() && !free.isEmpty())
+                QVERIFY(f.ops().resume(pick(paused), free.first()));
+            break;
+        case 5:
+            if (!running.isEmpty())
+                QVERIFY(f.ops().stop(pick(running)));
+            break;
+        case 6: {
+            const QList<RecordData> any = records(QStringLiteral("deleted = 0"));
+            if (!any.isEmpty())
+                (void)f.ops().deleteRecord(pick(any));
+            break;
+        }
+        default:
+            // Time passes; now and then the program was closed for hours, over midnight too.
+            f.clock().advance(minutes(random.bounded(2) == 0 ? int(random.bounded(90)) : int(random.bounded(20 * 60))));
+            break;
+        }
+        chargeDue();
+        QVERIFY2(booksMatch(), qPrintable(QStringLiteral("after step %1").arg(step)));
+        charged = int(std::get<qint64>(f.db().connection()->query(QStringLiteral("SELECT count(*) FROM charge_item"))->first().first()));
+    }
+    QVERIFY2(charged > 20, qPrintable(QString::number(charged))); // the walk charged something worth checking
+    QVERIFY(f.sales().size() > 1);                                 // over more than one day
+    // Every item names its play, the console it was on and the attendant.
+    const auto unnamed = f.db().connection()->query(QStringLiteral(
+        "SELECT count(*) FROM charge_item WHERE record_id = 0 OR console = '' OR attendant <> 'Kofi' OR console_type <> 'PS5'"));
+    QCOMPARE(std::get<qint64>(unnamed->first().first()), qint64(0));
+}
 
 #include "tst_operations.moc"
 
