@@ -71,8 +71,8 @@ void measure(const char* phase, int seconds, const AlarmPlayer& player)
     QCoreApplication::exec();
     const double elapsed = double(wall.elapsed()) / 1000.0;
     std::printf("%-28s %7.1f wake-ups/s  VmRSS %6.1f MiB  VmHWM %6.1f MiB  threads %ld  ringing %s\n", phase,
-                double(wakeUpsBetween(before, wakeUps())) / elapsed, double(statusKiB("VmRSS")) / 1024.0,
-                double(statusKiB("VmHWM")) / 1024.0, statusKiB("Threads"), player.isRinging() ? "yes" : "no");
+        double(wakeUpsBetween(before, wakeUps())) / elapsed, double(statusKiB("VmRSS")) / 1024.0,
+        double(statusKiB("VmHWM")) / 1024.0, statusKiB("Threads"), player.isRinging() ? "yes" : "no");
     std::fflush(stdout);
 }
 
