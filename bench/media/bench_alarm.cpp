@@ -10,6 +10,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
+#include <QMap>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -33,10 +34,11 @@ long statusKiB(const char* key)
     return -1;
 }
 
-// Voluntary context switches of every thread of the process: each is a sleep that ended.
-long wakeUps()
+// Voluntary context switches of each thread of the process, by thread id: each is a sleep that
+// ended.
+QMap<QString, long> wakeUps()
 {
-    long total = 0;
+    QMap<QString, long> byThread;
     const QDir tasks(QStringLiteral("/proc/self/task"));
     for (const QString& task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
         QFile f(tasks.filePath(task + QStringLiteral("/status")));
@@ -44,23 +46,33 @@ long wakeUps()
             continue;
         for (const QByteArray& line : f.readAll().split('\n'))
             if (line.startsWith("voluntary_ctxt_switches:"))
-                total += line.mid(24).trimmed().toLong();
+                byThread[task] = line.mid(24).trimmed().toLong();
     }
+    return byThread;
+}
+
+// The wake-ups between two readings: of the threads alive at the end (one that ended took its
+// count with it; one that started counts from zero).
+long wakeUpsBetween(const QMap<QString, long>& before, const QMap<QString, long>& after)
+{
+    long total = 0;
+    for (auto it = after.begin(); it != after.end(); ++it)
+        total += it.value() - before.value(it.key(), 0);
     return total;
 }
 
 // Runs the event loop for `seconds` and prints the phase's figures.
 void measure(const char* phase, int seconds, const AlarmPlayer& player)
 {
-    const long before = wakeUps();
+    const QMap<QString, long> before = wakeUps();
     QElapsedTimer wall;
     wall.start();
     QTimer::singleShot(seconds * 1000, qApp, &QCoreApplication::quit);
     QCoreApplication::exec();
     const double elapsed = double(wall.elapsed()) / 1000.0;
     std::printf("%-28s %7.1f wake-ups/s  VmRSS %6.1f MiB  VmHWM %6.1f MiB  threads %ld  ringing %s\n", phase,
-                double(wakeUps() - before) / elapsed, double(statusKiB("VmRSS")) / 1024.0,
-                double(statusKiB("VmHWM")) / 1024.0, statusKiB("Threads"), player.isRinging() ? "yes" : "no");
+        double(wakeUpsBetween(before, wakeUps())) / elapsed, double(statusKiB("VmRSS")) / 1024.0,
+        double(statusKiB("VmHWM")) / 1024.0, statusKiB("Threads"), player.isRinging() ? "yes" : "no");
     std::fflush(stdout);
 }
 
