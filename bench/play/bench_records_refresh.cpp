@@ -58,10 +58,26 @@ AppPaths benchPaths()
     return paths;
 }
 
-// The running plays, which the page shows near its top: the last ten records.
-qint64 firstRunning()
+// The ten rows at the top of the page (the newest starts), which are on screen: a write to one
+// of them is painted. Over a million plays the running ones are not all among them.
+qint64 topRow(long long n)
 {
-    return g_plays - 9;
+    static const std::vector<qint64> ids = [] {
+        std::vector<qint64> found;
+        sqlite3* db = nullptr;
+        sqlite3_open_v2(benchPaths().databasePath().toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(db, "SELECT id FROM record WHERE deleted = 0 ORDER BY start_time DESC, id DESC LIMIT 10", -1,
+                           &st, nullptr);
+        while (sqlite3_step(st) == SQLITE_ROW)
+            found.push_back(sqlite3_column_int64(st, 0));
+        sqlite3_finalize(st);
+        sqlite3_close(db);
+        if (found.empty())
+            qFatal("the benchmark database has no records");
+        return found;
+    }();
+    return ids[std::size_t(n) % ids.size()];
 }
 
 // A cost never written before by either side, in this process or an earlier one over the same
@@ -117,7 +133,7 @@ void recordsPageRefresh(benchmark::State& state)
         const int answered = answers;
         const int changed = changes;
         const int paints = painted.paints;
-        (void)ctx->db().update(charge, QStringLiteral("id = ?"), {firstRunning() + n++ % 10});
+        (void)ctx->db().update(charge, QStringLiteral("id = ?"), {topRow(n++)});
         // The page reads again on its reading connection; every read answers, changed or not.
         while (answers == answered)
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
@@ -153,7 +169,7 @@ void rawRefresh(benchmark::State& state)
     for (auto _ : state) {
         sqlite3_reset(update);
         sqlite3_bind_double(update, 1, freshCost());
-        sqlite3_bind_int64(update, 2, firstRunning() + k++ % 10);
+        sqlite3_bind_int64(update, 2, topRow(k++));
         sqlite3_step(update);
         std::vector<std::vector<Cell>> out;
         sqlite3_reset(query);
