@@ -12,6 +12,7 @@
 #include "play/PlayCloud.h"
 #include "play/PlayOperations.h"
 #include "prefs/EncryptedStore.h"
+#include "prefs/PreferenceKeys.h"
 #include "prefs/Preferences.h"
 #include "support/Fixtures.h"
 
@@ -91,6 +92,8 @@ public:
     {
         m_unpaid.timePurchasedList = QString();
         m_unpaid.moneyAdded = false;
+        // An attendant at the desk, as the books name who sold the time.
+        (void)m_encrypted.setText(QString(pref::timer.name), QStringLiteral("Kofi"));
     }
 
     void markUnpaid() { (void)m_db.update(m_unpaid, QStringLiteral("id = ?"), {m_setup.recordId}); }
@@ -160,17 +163,21 @@ public:
                       "multiplayer, microphone FROM console_type WHERE name = ? LIMIT 1");
         // The record's state first, as any charge must read it: a record already charged, paused or
         // ended is not charged again. Then its cost, with the purchase marked paid.
-        m_record = prepare("SELECT time_cost, time_paused, time_up, deleted, money_added, time_purchased_list "
+        m_record = prepare("SELECT time_cost, time_paused, time_up, deleted, money_added, time_purchased_list, user "
                            "FROM record WHERE id = ?");
         m_cost = prepare("UPDATE record SET time_cost = ?, time_purchased_list = ?, money_added = 1 WHERE id = ?");
         m_unpaid = prepare("UPDATE record SET time_purchased_list = ?, money_added = 0 WHERE id = ?");
         m_day = prepare("SELECT id, money FROM financial WHERE date = ? ORDER BY id LIMIT 1");
         m_insertDay = prepare("INSERT INTO financial (money, date) VALUES (?, ?)");
         m_updateDay = prepare("UPDATE financial SET money = ? WHERE id = ?");
+        // The charge itemised in the books, in the shift current then.
+        m_item = prepare("INSERT INTO charge_item (charged_at, day, record_id, console, console_type, user, attendant, "
+                         "portion_seconds, amount, kind, shift_id) VALUES (?, ?, ?, ?, ?, ?, 'Kofi', ?, ?, 'Time up', "
+                         "coalesce((SELECT id FROM shift WHERE ended_at = 0 ORDER BY id DESC LIMIT 1), 0))");
     }
     ~RawCharger()
     {
-        for (sqlite3_stmt* s : {m_console, m_type, m_record, m_cost, m_unpaid, m_day, m_insertDay, m_updateDay})
+        for (sqlite3_stmt* s : {m_console, m_type, m_record, m_cost, m_unpaid, m_day, m_insertDay, m_updateDay, m_item})
             sqlite3_finalize(s);
         sqlite3_close(m_db);
     }
@@ -181,8 +188,10 @@ public:
         sqlite3_bind_int64(m_record, 1, recordId);
         double cost = 0;
         bool chargeable = false;
+        std::string user;
         if (sqlite3_step(m_record) == SQLITE_ROW) {
             cost = sqlite3_column_double(m_record, 0);
+            user = reinterpret_cast<const char*>(sqlite3_column_text(m_record, 6));
             chargeable = sqlite3_column_int(m_record, 1) == 0 && sqlite3_column_int(m_record, 2) == 0
                 && sqlite3_column_int(m_record, 3) == 0 && sqlite3_column_int(m_record, 4) == 0;
         }
@@ -243,6 +252,16 @@ public:
             sqlite3_step(m_insertDay);
             sqlite3_reset(m_insertDay);
         }
+        sqlite3_bind_int64(m_item, 1, qint64(t));
+        sqlite3_bind_text(m_item, 2, day, -1, SQLITE_TRANSIENT);
+        sqlite3_bind_int64(m_item, 3, recordId);
+        sqlite3_bind_text(m_item, 4, console, -1, SQLITE_STATIC);
+        sqlite3_bind_text(m_item, 5, type.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(m_item, 6, user.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_int64(m_item, 7, qint64(hours) * 3600 + qint64(minutes) * 60);
+        sqlite3_bind_double(m_item, 8, price);
+        sqlite3_step(m_item);
+        sqlite3_reset(m_item);
         return sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
     }
 
@@ -272,6 +291,7 @@ private:
     sqlite3_stmt* m_day = nullptr;
     sqlite3_stmt* m_insertDay = nullptr;
     sqlite3_stmt* m_updateDay = nullptr;
+    sqlite3_stmt* m_item = nullptr;
 };
 
 void BM_ChargeTimeUp_RawSqlite(benchmark::State& state)
@@ -295,7 +315,9 @@ std::string chargedRows(const QString& path, qint64 recordId)
     sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
     std::string rows;
     const std::string sql = "SELECT 'record', time_cost, time_purchased_list, money_added FROM record WHERE id = "
-        + std::to_string(recordId) + " UNION ALL SELECT 'financial', money, date, id FROM financial";
+        + std::to_string(recordId) + " UNION ALL SELECT 'financial', money, date, id FROM financial"
+        + " UNION ALL SELECT 'item', charged_at || ' ' || day || ' ' || record_id || ' ' || console || ' ' || console_type"
+          " || ' ' || user || ' ' || attendant, amount || ' ' || portion_seconds || ' ' || kind, shift_id FROM charge_item";
     sqlite3_stmt* st = nullptr;
     sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr);
     while (st && sqlite3_step(st) == SQLITE_ROW) {
