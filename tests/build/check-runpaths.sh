@@ -51,6 +51,12 @@ if ! "${CMAKE:-cmake}" --install "$build" --prefix "$prefix" >/dev/null; then
     echo "FAIL: cmake --install into $prefix"
     exit 1
 fi
+# Wherever the install puts our library (the program's private folder), everything must find it there.
+library=$(find "$prefix" -name libvelmo-app.so -type f)
+if [ -z "$library" ]; then
+    echo "FAIL libvelmo-app.so is not installed"
+    exit 1
+fi
 for file in "$@"; do
     installed=$(find "$prefix" -name "$(basename "$file")" -type f)
     if [ -z "$installed" ]; then
@@ -62,8 +68,8 @@ for file in "$@"; do
     # The loader, with nothing in the environment to help it, must find our library in the prefix.
     if readelf -d "$installed" | grep -q 'NEEDED.*\[libvelmo-app\.so\]'; then
         found=$(env -u LD_LIBRARY_PATH ldd "$installed" | awk '$1 == "libvelmo-app.so" { print $3 }')
-        if [ -z "$found" ] || [ "$(realpath "$found")" != "$(realpath "$prefix/lib/libvelmo-app.so")" ]; then
-            echo "FAIL $installed: libvelmo-app.so resolves to '$found', not $prefix/lib/libvelmo-app.so"
+        if [ -z "$found" ] || [ "$(realpath "$found")" != "$(realpath "$library")" ]; then
+            echo "FAIL $installed: libvelmo-app.so resolves to '$found', not $library"
             status=1
         fi
     fi
