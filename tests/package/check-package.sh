@@ -71,7 +71,11 @@ done
 grep -q "/libvelmo-keychain.so" "/proc/$pid/maps" || fail "the program did not reach its window"
 maps="$(awk '$6 ~ /^\// {print $6}' "/proc/$pid/maps" | sort -u)"
 files="$(for fd in /proc/$pid/fd/*; do readlink "$fd" || true; done)"
+# Descriptors the program inherited from whoever runs this check (ctest's own log) are not files it
+# opened: they are left out.
+inherited="$(for fd in /proc/$$/fd/*; do readlink "$fd" || true; done)"
 for used in $maps $files; do
+  if printf '%s\n' "$inherited" | grep -qxF -- "$used"; then continue; fi
   case "$used" in
     "$src"/* | "$build"/*) fail "the program uses $used of the source or build tree" ;;
   esac
