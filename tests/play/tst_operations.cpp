@@ -81,6 +81,7 @@ class TestPlayOperations : public QObject {
 private slots:
     void booksMatchTheSalesEntriesThroughADesksDays_data();
     void booksMatchTheSalesEntriesThroughADesksDays();
+    void aChargeTheBooksCannotTakeIsNotMade();
     void startPlayWritesRecordAndBusyConsole()
     {
         PlayFixture f;
@@ -1163,6 +1164,33 @@ void TestPlayOperations::booksMatchTheSalesEntriesThroughADesksDays()
     const auto unnamed = f.db().connection()->query(QStringLiteral(
         "SELECT count(*) FROM charge_item WHERE record_id = 0 OR console = '' OR attendant <> 'Kofi' OR console_type <> 'PS5'"));
     QCOMPARE(std::get<qint64>(unnamed->first().first()), qint64(0));
+}
+
+// When the books cannot take a charge's item, the charge is not made at all: no day total, no cost,
+// nothing owed, the play still due; once the books can, it is charged exactly once.
+void TestPlayOperations::aChargeTheBooksCannotTakeIsNotMade()
+{
+    PlayFixture f;
+    f.setAttendant(QStringLiteral("Kofi"));
+    const RecordData play = f.startPurchase(1, 0);
+    f.clock().advance(hours(1));
+    QVERIFY(f.db().connection()->run(QStringLiteral("ALTER TABLE charge_item RENAME TO charge_item_away")));
+    const Result<double> refused = f.ops().chargeTimeUp(play);
+    QVERIFY(!refused.ok());
+    QVERIFY2(refused.error().contains(QLatin1String("charge_item")), qPrintable(refused.error()));
+    QCOMPARE(f.dayTotal(f.clock().now()), QString());
+    QCOMPARE(f.record(play.id).timeCost, 0.0);
+    QVERIFY(!f.record(play.id).timeUp);
+    QCOMPARE(std::get<qint64>(f.db().connection()->query(QStringLiteral("SELECT count(*) FROM owed_portion"))->first().first()),
+             qint64(0));
+
+    QVERIFY(f.db().connection()->run(QStringLiteral("ALTER TABLE charge_item_away RENAME TO charge_item")));
+    const Result<double> charged = f.ops().chargeTimeUp(play);
+    QVERIFY2(charged.ok(), qPrintable(charged.error()));
+    QCOMPARE(f.dayTotal(f.clock().now()), decimalText(*charged));
+    QCOMPARE(f.ops().chargeTimeUp(f.record(play.id)).value(), 0.0); // nothing twice
+    QCOMPARE(std::get<qint64>(f.db().connection()->query(QStringLiteral("SELECT count(*) FROM charge_item"))->first().first()),
+             qint64(1));
 }
 
 #include "tst_operations.moc"
