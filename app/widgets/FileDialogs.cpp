@@ -3,6 +3,7 @@
 #include "BarrierDialog.h"
 
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QImageReader>
 #include <QLabel>
 #include <QPointer>
@@ -23,17 +24,13 @@ QStringList FileDialogs::nameFilters(FileKind kind)
     return {QStringLiteral("Images (%1)").arg(patterns.join(QLatin1Char(' ')))};
 }
 
-void FileDialogs::pickFile(QWidget* parent, FileKind kind, std::function<void(std::optional<QString>)> done)
+namespace {
+
+// Opens `dialog` window-modal and answers `done` once: the chosen path, or nothing when the dialog
+// closes any other way. Nothing is answered when `parent` went meanwhile.
+void answerOnce(QFileDialog* dialog, QWidget* parent, std::function<void(std::optional<QString>)> done)
 {
-    auto* dialog = new QFileDialog(parent,
-        kind == FileKind::Audio ? QStringLiteral("Choose an alarm sound")
-                                : QStringLiteral("Choose a background image"));
-    dialog->setObjectName(QStringLiteral("fileDialog"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setFileMode(QFileDialog::ExistingFile);
-    dialog->setAcceptMode(QFileDialog::AcceptOpen);
-    dialog->setNameFilters(nameFilters(kind));
-    // Answered once: a chosen file, or nothing when the dialog closes any other way.
     auto answered = std::make_shared<bool>(false);
     QPointer<QWidget> owner(parent);
     const bool orphan = parent == nullptr;
@@ -50,6 +47,49 @@ void FileDialogs::pickFile(QWidget* parent, FileKind kind, std::function<void(st
             done(std::nullopt);
     });
     dialog->open();
+}
+
+} // namespace
+
+void FileDialogs::pickFile(QWidget* parent, FileKind kind, std::function<void(std::optional<QString>)> done)
+{
+    auto* dialog = new QFileDialog(parent,
+        kind == FileKind::Audio ? QStringLiteral("Choose an alarm sound")
+                                : QStringLiteral("Choose a background image"));
+    dialog->setObjectName(QStringLiteral("fileDialog"));
+    dialog->setFileMode(QFileDialog::ExistingFile);
+    dialog->setAcceptMode(QFileDialog::AcceptOpen);
+    dialog->setNameFilters(nameFilters(kind));
+    answerOnce(dialog, parent, std::move(done));
+}
+
+void FileDialogs::pickSaveFile(QWidget* parent, const QString& title, const QString& suggestedPath,
+    const QStringList& nameFilters, std::function<void(std::optional<QString>)> done)
+{
+    auto* dialog = new QFileDialog(parent, title);
+    dialog->setObjectName(QStringLiteral("saveFileDialog"));
+    dialog->setFileMode(QFileDialog::AnyFile);
+    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    dialog->setNameFilters(nameFilters);
+    const QFileInfo suggested(suggestedPath);
+    dialog->setDirectory(suggested.absolutePath());
+    dialog->selectFile(suggested.fileName());
+    // The filter's suffix is added when the typed name has none.
+    const QString suffix = suggested.suffix();
+    if (!suffix.isEmpty())
+        dialog->setDefaultSuffix(suffix);
+    answerOnce(dialog, parent, std::move(done));
+}
+
+void FileDialogs::pickFolder(
+    QWidget* parent, const QString& title, const QString& startFolder, std::function<void(std::optional<QString>)> done)
+{
+    auto* dialog = new QFileDialog(parent, title, startFolder);
+    dialog->setObjectName(QStringLiteral("folderDialog"));
+    dialog->setFileMode(QFileDialog::Directory);
+    dialog->setOption(QFileDialog::ShowDirsOnly, true);
+    dialog->setAcceptMode(QFileDialog::AcceptOpen);
+    answerOnce(dialog, parent, std::move(done));
 }
 
 void FileDialogs::confirm(QWidget* parent, const QString& title, const QString& text, const QString& confirmText,

@@ -12,6 +12,10 @@ namespace velmo {
 class FileDialogs final : public Dialogs {
 public:
     void pickFile(QWidget* parent, FileKind kind, std::function<void(std::optional<QString>)> done) override;
+    void pickSaveFile(QWidget* parent, const QString& title, const QString& suggestedPath,
+        const QStringList& nameFilters, std::function<void(std::optional<QString>)> done) override;
+    void pickFolder(QWidget* parent, const QString& title, const QString& startFolder,
+        std::function<void(std::optional<QString>)> done) override;
     // A card with the text, the confirming button and "Cancel" (object name "confirmQuestion");
     // a click outside it is "Cancel".
     void confirm(QWidget* parent, const QString& title, const QString& text, const QString& confirmText,

@@ -10,13 +10,28 @@
 namespace velmo::test {
 
 // File pickers and questions answered in advance: each question takes the next answer (a path, or
-// nothing for a cancelled dialog; yes or no); with no answer left it is cancelled (no). Records the
-// kinds and the questions asked.
+// nothing for a cancelled dialog; yes or no); file, save and folder pickers share one queue of
+// paths. With no answer left a question is cancelled (no). Records what was asked.
 class ScriptedDialogs final : public Dialogs {
 public:
     void pickFile(QWidget*, FileKind kind, std::function<void(std::optional<QString>)> done) override
     {
         asked << kind;
+        done(answers.isEmpty() ? std::nullopt : answers.takeFirst());
+    }
+
+    void pickSaveFile(QWidget*, const QString& title, const QString& suggestedPath, const QStringList&,
+        std::function<void(std::optional<QString>)> done) override
+    {
+        saveTitles << title;
+        suggestedPaths << suggestedPath;
+        done(answers.isEmpty() ? std::nullopt : answers.takeFirst());
+    }
+
+    void pickFolder(
+        QWidget*, const QString& title, const QString&, std::function<void(std::optional<QString>)> done) override
+    {
+        folderTitles << title;
         done(answers.isEmpty() ? std::nullopt : answers.takeFirst());
     }
 
@@ -28,6 +43,9 @@ public:
 
     QList<std::optional<QString>> answers;
     QList<FileKind> asked;
+    QStringList saveTitles;
+    QStringList suggestedPaths;
+    QStringList folderTitles;
     QList<bool> confirmations;
     QStringList questions;
 };
