@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QThread>
 #include <QTimer>
 
@@ -343,12 +344,29 @@ Result<int> LocalDatabase::write(const QString& table, const QString& sql, const
     return changed;
 }
 
-Status LocalDatabase::transaction(const std::function<Status()>& body)
+Status LocalDatabase::transaction(const std::function<Status()>& body, Durability durability)
 {
     if (Status s = open(); !s)
         return s;
     retrySetup();
     const bool outermost = m_depth == 0;
+    if (outermost) {
+        const bool relax = durability == Durability::Mirror;
+        if (relax != m_relaxed) {
+            // Outside a transaction only: the setting cannot change inside one.
+            const Status set = m_conn.exec(relax ? QStringLiteral("PRAGMA synchronous = NORMAL")
+                                                 : QStringLiteral("PRAGMA synchronous = FULL"));
+            if (set)
+                m_relaxed = relax;
+            else if (!relax)
+                return set; // never a Full write that would not wait for the disk
+        }
+    }
+    // Set back to Full after a Mirror transaction, however it ended.
+    const auto restore = qScopeGuard([this, outermost] {
+        if (outermost && m_relaxed && m_conn.exec(QStringLiteral("PRAGMA synchronous = FULL")))
+            m_relaxed = false;
+    });
     // Built once per depth, so the connection keeps them compiled: a charge nests three levels.
     while (m_transactionSql.size() <= m_depth) {
         const QString savepoint = QStringLiteral("velmo_%1").arg(m_transactionSql.size());

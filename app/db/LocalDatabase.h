@@ -78,9 +78,17 @@ public:
     // the number of rows changed.
     Result<int> write(const QString& table, const QString& sql, const QList<sql::Value>& args = {});
 
+    // How an outermost commit reaches the disk. Full: on disk before the commit returns (every row
+    // the desk itself owns: plays, sales, balances). Mirror: for rows copied from the cloud, which
+    // its next snapshot brings again; the commit returns without waiting for the disk, so the UI
+    // thread does not wait for a flush. A power cut may lose such a commit, never damage the file,
+    // and the next Full commit puts it on disk with its own.
+    enum class Durability { Full, Mirror };
+
     // Runs `body` as one transaction: committed when it succeeds, rolled back (and the failure passed
-    // on) when it fails. Nests as a savepoint. Live queries re-deliver after the outermost commit only.
-    Status transaction(const std::function<Status()>& body);
+    // on) when it fails. Nests as a savepoint (an inner transaction takes the outer one's durability).
+    // Live queries re-deliver after the outermost commit only.
+    Status transaction(const std::function<Status()>& body, Durability durability = Durability::Full);
 
     // Watches a select. The first result arrives on the next turn of the event loop.
     template <TableRow R>
@@ -116,6 +124,9 @@ private:
     QString m_setupFailure;
     QStringList m_missing;
     int m_depth = 0;
+    // The connection commits without waiting for the disk (a Mirror transaction, or its reset
+    // that failed): set back before the next Full transaction begins.
+    bool m_relaxed = false;
     // The statements that open, keep and undo a transaction at each nesting depth, built once.
     struct TransactionSql {
         QString begin;

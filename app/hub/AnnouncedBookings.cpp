@@ -31,17 +31,39 @@ BookingList AnnouncedBookings::takeUnannounced(const QString& hubPath, const Boo
     if (!m_lastPath.isEmpty() && hubPath == m_lastPath && before == m_lastKept && bookings == m_lastBookings)
         return {};
     const QSet<QString> known(before.cbegin(), before.cend());
+    // The digest of each entry, taken from the last call's list where the same entry stands near the
+    // same place (a digest depends only on the hub and the entry), computed otherwise. Entries are
+    // matched in order, looking a few places ahead, which finds them after removals and additions.
+    constexpr qsizetype kLookAhead = 8;
+    const bool sameHub = hubPath == m_lastPath && m_lastDigests.size() == m_lastBookings.size();
+    QStringList digests;
+    digests.reserve(bookings.size());
+    qsizetype cursor = 0;
+    for (const DocumentValue& booking : bookings) {
+        QString digest;
+        if (sameHub) {
+            const qsizetype end = std::min(cursor + kLookAhead, m_lastBookings.size());
+            for (qsizetype j = cursor; j < end; ++j) {
+                if (m_lastBookings.at(j) == booking) {
+                    digest = m_lastDigests.at(j);
+                    cursor = j + 1;
+                    break;
+                }
+            }
+        }
+        digests.append(digest.isEmpty() ? digestOf(hubPath, booking) : digest);
+    }
     QStringList now;
     QSet<QString> listed;
     BookingList fresh;
-    for (const DocumentValue& booking : bookings) {
-        const QString digest = digestOf(hubPath, booking);
+    for (qsizetype i = 0; i < bookings.size(); ++i) {
+        const QString& digest = digests.at(i);
         if (listed.contains(digest))
             continue;
         listed.insert(digest);
         now.append(digest);
         if (!known.contains(digest))
-            fresh.append(booking);
+            fresh.append(bookings.at(i));
     }
     // The bookings listed now first, then the newest of the others: a booking that leaves the list
     // (deleted here, then brought back by a snapshot after a failed delete) stays known a while.
@@ -56,6 +78,7 @@ BookingList AnnouncedBookings::takeUnannounced(const QString& hubPath, const Boo
         m_prefs.set(pref::announcedBookings, kept);
     m_lastPath = hubPath;
     m_lastBookings = bookings;
+    m_lastDigests = std::move(digests);
     m_lastKept = m_prefs.get(pref::announcedBookings, QStringList());
     return fresh;
 }

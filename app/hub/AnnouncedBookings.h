@@ -29,6 +29,9 @@ private:
     QString m_lastPath;
     BookingList m_lastBookings;
     QStringList m_lastKept;
+    // The digest of each entry of m_lastBookings, by position: a snapshot that changes one booking
+    // digests that one and finds the others' digests here.
+    QStringList m_lastDigests;
 };
 
 // The body of the one "Console Booked" notification for `fresh` (not empty): "Ama just booked PS 5"

@@ -128,14 +128,18 @@ void HubListener::enterNewCustomers(const DocumentArray& clients)
     }
     if (fresh.isEmpty())
         return;
-    // All in one transaction: one commit for a hub's worth of customers instead of one each.
+    // All in one transaction: one commit for a hub's worth of customers instead of one each. They
+    // are the cloud's copy, so the UI thread does not wait for the disk: should a power cut lose
+    // them, the next snapshot enters them again.
     QStringList joined;
-    const Status written = m_ctx.db().transaction([&]() -> Status {
-        for (const OnlineUserCompanion& customer : std::as_const(fresh))
-            if (m_ctx.db().insert(customer))
-                joined.append(*customer.name);
-        return {};
-    });
+    const Status written = m_ctx.db().transaction(
+        [&]() -> Status {
+            for (const OnlineUserCompanion& customer : std::as_const(fresh))
+                if (m_ctx.db().insert(customer))
+                    joined.append(*customer.name);
+            return {};
+        },
+        LocalDatabase::Durability::Mirror);
     // Nothing was entered when the commit failed: nobody is announced.
     if (written && !joined.isEmpty())
         m_ctx.notifyDesktop(QStringLiteral("New Online User"), joinedAnnouncement(joined));

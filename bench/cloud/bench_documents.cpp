@@ -14,6 +14,8 @@
 // Cases: the first snapshot on a desk that knows nothing yet (an empty online customers' table, no
 // booking announced), the first snapshot after a restart (everything known), and later snapshots
 // where one booking changed, one customer joined, or only a field the desk does not use changed.
+// Wall time and the UI thread's processor time are both given: on a loaded machine the wall time
+// mostly measures the wait for the processor.
 // Usage: bench_documents [ROUNDS [FIRSTS]]   (later snapshots per case, default 20; first snapshots, default 5)
 #include "BenchEmulator.h"
 #include "cloud/DeferredDocumentStore.h"
@@ -37,6 +39,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <functional>
 #include <vector>
 
@@ -56,20 +59,36 @@ public:
     Delivery current = Delivery::None;
     std::vector<double> hubMs;
     std::vector<double> plainMs;
+    // The UI thread's own processor time for the same calls: what the work costs whatever the load
+    // of the machine, where the wall time above also holds waits (a disk's flush) and preemption.
+    std::vector<double> hubCpuMs;
+    std::vector<double> plainCpuMs;
     bool notify(QObject* receiver, QEvent* event) override
     {
         if (event->type() != QEvent::MetaCall || current != Delivery::None)
             return QApplication::notify(receiver, event);
         QElapsedTimer timer;
         timer.start();
+        const double cpuBefore = threadCpuMs();
         const bool handled = QApplication::notify(receiver, event);
         const double ms = double(timer.nsecsElapsed()) / 1e6;
-        if (current == Delivery::Hub)
+        const double cpuMs = threadCpuMs() - cpuBefore;
+        if (current == Delivery::Hub) {
             hubMs.push_back(ms);
-        else if (current == Delivery::Plain)
+            hubCpuMs.push_back(cpuMs);
+        } else if (current == Delivery::Plain) {
             plainMs.push_back(ms);
+            plainCpuMs.push_back(cpuMs);
+        }
         current = Delivery::None;
         return handled;
+    }
+
+    static double threadCpuMs()
+    {
+        timespec t {};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
     }
 };
 
@@ -174,15 +193,20 @@ struct Row {
     const char* label;
     std::vector<double> hub;
     std::vector<double> plain;
+    std::vector<double> hubCpu;
+    std::vector<double> plainCpu;
 };
 
 void print(const Row& row)
 {
     const double hub = percentile(row.hub, 0.5);
     const double plain = percentile(row.plain, 0.5);
-    std::printf("  %-34s %9.3f %9.3f %9.3f | %9.3f %9.3f | %6.1fx\n", row.label, hub, percentile(row.hub, 0.9),
-        row.hub.empty() ? 0.0 : *std::max_element(row.hub.begin(), row.hub.end()), plain,
-        row.plain.empty() ? 0.0 : *std::max_element(row.plain.begin(), row.plain.end()), plain > 0 ? hub / plain : 0.0);
+    const double hubCpu = percentile(row.hubCpu, 0.5);
+    const double plainCpu = percentile(row.plainCpu, 0.5);
+    std::printf("  %-34s %9.3f %9.3f %9.3f | %9.3f %9.3f | %6.1fx | %9.3f %9.3f | %6.1fx\n", row.label, hub,
+        percentile(row.hub, 0.9), row.hub.empty() ? 0.0 : *std::max_element(row.hub.begin(), row.hub.end()), plain,
+        row.plain.empty() ? 0.0 : *std::max_element(row.plain.begin(), row.plain.end()), plain > 0 ? hub / plain : 0.0,
+        hubCpu, plainCpu, plainCpu > 0 ? hubCpu / plainCpu : 0.0);
 }
 
 } // namespace
@@ -278,20 +302,24 @@ int main(int argc, char** argv)
     std::vector<double> plainInsertEmpty;
     std::vector<double> plainInsertFull;
 
-    Row firstEmpty {"first snapshot, desk knows nothing", {}, {}};
-    Row firstKnown {"first snapshot after a restart", {}, {}};
+    Row firstEmpty {"first snapshot, desk knows nothing", {}, {}, {}, {}};
+    Row firstKnown {"first snapshot after a restart", {}, {}, {}, {}};
     // A first snapshot: the listener and the baseline started afresh, both waited for.
     const auto firstSnapshot = [&](Row& row) {
         const qint64 hubBefore = hubSeen;
         const qint64 plainBefore = plainSeen;
         timing()->hubMs.clear();
         timing()->plainMs.clear();
+        timing()->hubCpuMs.clear();
+        timing()->plainCpuMs.clear();
         listener.start();
         listenPlain();
         if (!waitFor([&] { return hubSeen > hubBefore && plainSeen > plainBefore; }))
             return false;
         row.hub.push_back(timing()->hubMs.front());
         row.plain.push_back(timing()->plainMs.front());
+        row.hubCpu.push_back(timing()->hubCpuMs.front());
+        row.plainCpu.push_back(timing()->plainCpuMs.front());
         return true;
     };
     for (int i = 0; i < firsts; ++i) {
@@ -315,9 +343,9 @@ int main(int argc, char** argv)
         plainInsertFull.push_back(plainTable.insertAll());
     }
 
-    Row bookingChanged {"later: one booking changed", {}, {}};
-    Row customerJoined {"later: one customer joined", {}, {}};
-    Row nothingUsed {"later: a field the desk ignores", {}, {}};
+    Row bookingChanged {"later: one booking changed", {}, {}, {}, {}};
+    Row customerJoined {"later: one customer joined", {}, {}, {}, {}};
+    Row nothingUsed {"later: a field the desk ignores", {}, {}, {}, {}};
     int tick = 0;
     int nextBooking = kBookings;
     int nextCustomer = kCustomers;
@@ -326,12 +354,16 @@ int main(int argc, char** argv)
         const qint64 plainBefore = plainSeen;
         timing()->hubMs.clear();
         timing()->plainMs.clear();
+        timing()->hubCpuMs.clear();
+        timing()->plainCpuMs.clear();
         DocumentFields fields = change;
         fields.insert(QStringLiteral("tick"), ++tick);
         if (!write(fields, false) || !waitFor([&] { return hubSeen > hubBefore && plainSeen > plainBefore; }))
             return false;
         row.hub.push_back(timing()->hubMs.front());
         row.plain.push_back(timing()->plainMs.front());
+        row.hubCpu.push_back(timing()->hubCpuMs.front());
+        row.plainCpu.push_back(timing()->plainCpuMs.front());
         return true;
     };
     for (int i = 0; i < rounds; ++i) {
@@ -349,8 +381,10 @@ int main(int argc, char** argv)
 
     std::printf(
         "hub document with %d bookings and %d online customers; UI thread per snapshot (ms):\n", kBookings, kCustomers);
-    std::printf("  %-34s %9s %9s %9s | %9s %9s | %7s\n", "", "listener", "p90", "max", "plain", "max", "ratio");
-    std::printf("  %-34s %9s %9s %9s | %9s %9s | %7s\n", "", "median", "", "", "median", "", "");
+    std::printf("  %-34s %9s %9s %9s | %9s %9s | %7s | %9s %9s | %7s\n", "", "listener", "p90", "max", "plain", "max",
+        "ratio", "listener", "plain", "ratio");
+    std::printf("  %-34s %9s %9s %9s | %9s %9s | %7s | %9s %9s | %7s\n", "", "median", "", "", "median", "", "",
+        "CPU med", "CPU med", "CPU");
     for (const Row* row : {&firstEmpty, &firstKnown, &bookingChanged, &customerJoined, &nothingUsed})
         print(*row);
     std::printf("  (%d first snapshots of each kind, %d later snapshots of each kind; plain = the same snapshot "

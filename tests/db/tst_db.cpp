@@ -847,6 +847,43 @@ private slots:
         QCOMPARE(db.get<FinancialData>(Query::filter(QStringLiteral("id = 1")))->first().money, QStringLiteral("changed"));
     }
 
+    // A cloud mirror's transaction commits without waiting for the disk, and only it: the setting
+    // is back to waiting before any other write, whether the mirror's body succeeded or failed, and
+    // a mirror nested in a desk's own transaction leaves that commit waiting.
+    void onlyMirrorTransactionsSkipTheDisksFlush()
+    {
+        LocalDatabase db(freshPath());
+        const auto synchronous = [&] {
+            const auto rows = db.connection()->query(QStringLiteral("PRAGMA synchronous"));
+            return rows && !rows->isEmpty() ? std::get<qint64>(rows->first().first()) : -1;
+        };
+        QVERIFY(db.open());
+        QCOMPARE(synchronous(), 2); // FULL
+        for (const bool succeeds : {true, false}) {
+            qint64 inside = -1;
+            const Status done = db.transaction(
+                [&] {
+                    inside = synchronous();
+                    return succeeds ? Status() : Status::failure(QStringLiteral("body"));
+                },
+                LocalDatabase::Durability::Mirror);
+            QCOMPARE(done.ok(), succeeds);
+            QCOMPARE(inside, 1); // NORMAL
+            QCOMPARE(synchronous(), 2);
+        }
+        qint64 nested = -1;
+        QVERIFY(db.transaction([&] {
+            return db.transaction(
+                [&] {
+                    nested = synchronous();
+                    return Status();
+                },
+                LocalDatabase::Durability::Mirror);
+        }));
+        QCOMPARE(nested, 2);
+        QCOMPARE(synchronous(), 2);
+    }
+
     void seedingTwiceAddsNothing()
     {
         const QString path = freshPath();
