@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <csignal>
 #include <mutex>
 
 namespace velmo::sql::faults {
@@ -13,6 +14,8 @@ thread_local int t_selectsToFail = 0;
 thread_local sqlite3* t_failedOn = nullptr;
 
 std::atomic<bool> g_diskFull {false};
+std::atomic<int> g_killBefore {0};
+std::atomic<int> g_writes {0};
 
 // A file of the full-disk file system: the real file follows it in the same block.
 struct FullFile {
@@ -39,6 +42,9 @@ int xRead(sqlite3_file* f, void* buffer, int amount, sqlite3_int64 offset)
 }
 int xWrite(sqlite3_file* f, const void* buffer, int amount, sqlite3_int64 offset)
 {
+    const int write = ++g_writes;
+    if (const int killAt = g_killBefore.load(); killAt > 0 && write >= killAt)
+        std::raise(SIGKILL);
     if (g_diskFull.load())
         return SQLITE_FULL;
     return real(f)->pMethods->xWrite(real(f), buffer, amount, offset);
@@ -182,6 +188,18 @@ void setDiskFull(bool on)
 {
     install();
     g_diskFull.store(on);
+}
+
+void killBeforeWrite(int count)
+{
+    install();
+    g_writes.store(0);
+    g_killBefore.store(count);
+}
+
+int writesSoFar()
+{
+    return g_writes.load();
 }
 
 bool failsStep(sqlite3_stmt* statement)

@@ -15,6 +15,11 @@ void failNextSelects(int count = 1);
 // ("database or disk is full"); reading still works. Applies to connections opened from the first
 // call on.
 void setDiskFull(bool full);
+// The process kills itself (SIGKILL: as a killed program or a power cut leaves it) just before its
+// `count`-th write to a database file, its journal or its log from this call on; 0 never does. The
+// writes are counted either way (writesSoFar). Applies to connections opened from the first call on.
+void killBeforeWrite(int count);
+int writesSoFar();
 
 // For the connection: whether this step of `statement` is to fail; then lastErrorOf() tells why.
 bool failsStep(sqlite3_stmt* statement);

@@ -1,12 +1,15 @@
 // The owner's books: shifts, their reports, and the amounts typed for them.
 
 #include "books/BooksWriter.h"
+#include "books/PlayCharges.h"
 #include "books/ReportExport.h"
 #include "books/Reports.h"
 #include "books/Shifts.h"
 #include "context/AppContext.h"
 #include "core/DateFormats.h"
+#include "core/TimeOfDay.h"
 #include "db/LocalDatabase.h"
+#include "db/Records.h"
 #include "support/TestContext.h"
 
 #include <QTemporaryDir>
@@ -24,6 +27,8 @@ private slots:
     void closingTheCurrentShiftEndsIt();
     void periodReportSumsTheBooks();
     void exportIsQuotedAndWhole();
+    void playChargesAreItsItems_data();
+    void playChargesAreItsItems();
 };
 
 void TestBooks::amountsAreTypedAsPrices_data()
@@ -279,6 +284,107 @@ void TestBooks::exportIsQuotedAndWhole()
     const Status underAFile = reportexport::writeWhole(path + QStringLiteral("/inner.csv"), text);
     QVERIFY(!underAFile.ok());
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("report.csv")});
+}
+
+namespace {
+
+qint64 addPlay(LocalDatabase& db, const QString& user, double cost)
+{
+    RecordCompanion r;
+    r.user = user;
+    r.console = QStringLiteral("PS 1");
+    r.timeRemaining = timeofday::zero();
+    r.timePurchased = timeofday::make(1, 30);
+    r.startTime = DateTime::fromLocal(2026, 12, 14, 13, 0);
+    r.endTime = DateTime::fromLocal(2026, 12, 14, 14, 30);
+    r.canDeleteRecord = false;
+    r.timer = QStringLiteral("Kofi");
+    r.timePurchasedList = QString();
+    r.multiplayer = r.micSupport = r.timePaused = r.deleted = false;
+    r.timeUp = r.moneyAdded = true;
+    r.timeCost = cost;
+    return db.insert(r).value();
+}
+
+} // namespace
+
+// Plays with their totals and the items the books hold for them, written out of time order:
+// "itemised" is charged twice (time up, then an owed portion), "before the books" was charged
+// before itemising began, "not charged" never was, "partly" holds more than its items, and
+// "resumed later" holds less (its total started again on a later day).
+void TestBooks::playChargesAreItsItems_data()
+{
+    QTest::addColumn<QString>("play");
+    QTest::addColumn<bool>("found");
+    QTest::addColumn<QStringList>("kinds"); // in the order charged, with who sold each
+    QTest::addColumn<double>("itemised");
+    QTest::addColumn<double>("unitemised");
+    QTest::newRow("itemised") << "itemised" << true << QStringList {"Time up by Kofi", "Owed by Esi"} << 42.5 << 0.0;
+    QTest::newRow("before the books") << "before the books" << true << QStringList() << 0.0 << 25.0;
+    QTest::newRow("not charged") << "not charged" << true << QStringList() << 0.0 << 0.0;
+    QTest::newRow("partly") << "partly" << true << QStringList {"Pause by Esi"} << 15.0 << 25.0;
+    QTest::newRow("resumed later") << "resumed later" << true << QStringList {"Time up by Kofi", "Stop by Kofi"} << 30.0
+                                   << 0.0;
+    QTest::newRow("no such play") << "gone" << false << QStringList() << 0.0 << 0.0;
+}
+
+void TestBooks::playChargesAreItsItems()
+{
+    QFETCH(QString, play);
+    QFETCH(bool, found);
+    QFETCH(QStringList, kinds);
+    QFETCH(double, itemised);
+    QFETCH(double, unitemised);
+
+    test::TestContext t;
+    LocalDatabase& db = t.ctx().db();
+    BooksWriter books(db);
+    QHash<QString, qint64> ids;
+    for (const auto& [name, cost] : {std::pair {"itemised", 42.5}, {"before the books", 25.0}, {"not charged", 0.0},
+             {"partly", 40.0}, {"resumed later", 10.0}})
+        ids.insert(QString::fromLatin1(name), addPlay(db, QString::fromLatin1(name), cost));
+    ids.insert(QStringLiteral("gone"), 999);
+    auto charge = [&](const char* name, int hour, const char* kind, const char* attendant, double amount) {
+        ChargeItemData item;
+        item.chargedAt = DateTime::fromLocal(2026, 12, 14, hour, 0);
+        item.day = formatDate(item.chargedAt, DateFormat::YearMonthDayLong);
+        item.recordId = ids.value(QString::fromLatin1(name));
+        item.console = QStringLiteral("PS 1");
+        item.consoleType = QStringLiteral("PS5");
+        item.user = QString::fromLatin1(name);
+        item.attendant = QString::fromLatin1(attendant);
+        item.portionSeconds = 1800 * hour;
+        item.amount = amount;
+        item.kind = QString::fromLatin1(kind);
+        QVERIFY(books.recordCharge(item));
+    };
+    charge("itemised", 16, "Owed", "Esi", 12.5); // written first, charged last
+    charge("itemised", 14, "Time up", "Kofi", 30.0);
+    charge("partly", 15, "Pause", "Esi", 15.0);
+    charge("resumed later", 14, "Time up", "Kofi", 20.0);
+    charge("resumed later", 15, "Stop", "Kofi", 10.0);
+
+    const Result<PlayCharges> charges = PlayCharges::read(*db.connection(), ids.value(play));
+    QVERIFY2(charges.ok(), qPrintable(charges.error()));
+    QCOMPARE(charges->recordFound, found);
+    QStringList shown;
+    DateTime last;
+    for (const ChargeItemData& item : charges->items) {
+        QCOMPARE(item.recordId, ids.value(play));
+        QVERIFY(last <= item.chargedAt);
+        last = item.chargedAt;
+        QCOMPARE(item.portionSeconds, qint64(1800 * item.chargedAt.local().hour));
+        shown << item.kind + QStringLiteral(" by ") + item.attendant;
+    }
+    QCOMPARE(shown, kinds);
+    QCOMPARE(charges->itemised, itemised);
+    QCOMPARE(charges->unitemised(), unitemised);
+
+    // Read inside a transaction the caller holds, it leaves that transaction open.
+    QVERIFY(db.transaction([&]() -> Status {
+        const Result<PlayCharges> inside = PlayCharges::read(*db.connection(), ids.value(play));
+        return inside ? Status() : Status::failure(inside.error());
+    }));
 }
 
 QTEST_GUILESS_MAIN(TestBooks)

@@ -1,5 +1,6 @@
 #include "admin/DeletedRecordsDialog.h"
 #include "admin/DeletedRecordsFeed.h"
+#include "books/BooksWriter.h"
 #include "core/DateFormats.h"
 #include "core/TimeOfDay.h"
 #include "db/FaultHooks.h"
@@ -10,10 +11,12 @@
 #include "play/PausedFeed.h"
 #include "play/RecordsFeed.h"
 #include "play/RecordsQuery.h"
+#include "play/screens/PlayChargesDialog.h"
 #include "play/screens/RecordsPage.h"
 #include "play/screens/RecordsTableModel.h"
 #include "play/screens/SalesPage.h"
 #include "support/Fixtures.h"
+#include "support/GuiHelpers.h"
 #include "support/TestContext.h"
 #include "widgets/ListFrame.h"
 #include "widgets/LiveTableView.h"
@@ -21,11 +24,13 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QStandardItemModel>
 #include <QStyledItemDelegate>
 #include <QTableView>
+#include <QTableWidget>
 #include <QtTest>
 
 using namespace velmo;
@@ -600,6 +605,90 @@ private slots:
         cost.timeCost = 25.0;
         QVERIFY(db.update(cost, QStringLiteral("user = ?"), {QStringLiteral("Customer 99")}).ok());
         QTRY_COMPARE(cell(table, 0, RecordsTableModel::Cost), QStringLiteral("GH₵ 25.0"));
+    }
+
+    // Choosing a play (a click on its row, or Enter on it) opens what it was charged, portion by
+    // portion, and follows new charges while open; a play with no items says so, and heading
+    // clicks still only sort.
+    void recordsPageShowsAPlaysCharges()
+    {
+        test::TestContext t;
+        LocalDatabase& db = t.ctx().db();
+        const DateTime base = test::at(2026, 12, 1, 10, 0, 0);
+        const qint64 ama = addRecord(db, QStringLiteral("Ama"), base + std::chrono::hours(1));
+        addRecord(db, QStringLiteral("Kofi"), base);
+        RecordCompanion cost;
+        cost.timeCost = 42.5;
+        QVERIFY(db.update(cost, QStringLiteral("id = ?"), {ama}).ok());
+        BooksWriter books(db);
+        auto charge = [&](int hour, const char* kind, const char* attendant, qint64 seconds, double amount) {
+            ChargeItemData item;
+            item.chargedAt = base + std::chrono::hours(hour);
+            item.day = formatDate(item.chargedAt, DateFormat::YearMonthDayLong);
+            item.recordId = ama;
+            item.console = QStringLiteral("PS 1");
+            item.consoleType = QStringLiteral("PS5");
+            item.user = QStringLiteral("Ama");
+            item.attendant = QString::fromLatin1(attendant);
+            item.portionSeconds = seconds;
+            item.amount = amount;
+            item.kind = QString::fromLatin1(kind);
+            QVERIFY(books.recordCharge(item));
+        };
+        charge(3, "Owed", "Yaw", 1800, 12.5);
+        charge(2, "Time up", "Esi", 3600, 30.0);
+
+        RecordsPage page(t.ctx());
+        page.resize(1280, 800);
+        page.show();
+        QTableView* table = tableOf(&page);
+        QTRY_COMPARE(table->model()->rowCount(), 2);
+        table->horizontalHeader()->sectionClicked(RecordsTableModel::Console);
+        table->horizontalHeader()->sectionClicked(RecordsTableModel::Date);
+        QTRY_COMPARE(page.view().sortKey, QStringLiteral("sort-record-startTime"));
+        QVERIFY(!test::visibleWindow<PlayChargesDialog>());
+        QTRY_COMPARE(cell(table, 0, RecordsTableModel::User), QStringLiteral("Ama"));
+
+        const QRect amaRow = table->visualRect(table->model()->index(0, RecordsTableModel::Console));
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, amaRow.center());
+        QTRY_VERIFY(test::visibleWindow<PlayChargesDialog>());
+        PlayChargesDialog* dialog = test::visibleWindow<PlayChargesDialog>();
+        QVERIFY(dialog->findChild<QLabel*>(QStringLiteral("chargesPlay"))
+                    ->text()
+                    .startsWith(QStringLiteral("Ama on PS 1, Dec 1, 2026")));
+        QTableWidget* list = dialog->list()->table();
+        QTRY_COMPARE(list->rowCount(), 2);
+        const QStringList expected[] = {{formatDate(base + std::chrono::hours(2), DateFormat::DayMonthYearTime),
+                                            "01:00:00", "GH₵ 30.0", "Time up", "Esi"},
+            {formatDate(base + std::chrono::hours(3), DateFormat::DayMonthYearTime), "00:30:00", "GH₵ 12.5", "Owed",
+                "Yaw"}};
+        for (int row = 0; row < 2; ++row)
+            for (int column = 0; column < PlayChargesDialog::ColumnCount; ++column)
+                QCOMPARE(test::cellText(list, row, column), expected[row].at(column));
+        QCOMPARE(dialog->total()->text(), QStringLiteral("Total GH₵ 42.5"));
+        QVERIFY(dialog->note()->isHidden());
+
+        // A charge made while it is open is shown; its play's total has not caught up: the part
+        // beyond the items is never invented.
+        charge(4, "Pause", "Esi", 600, 2.0);
+        QTRY_COMPARE(list->rowCount(), 3);
+        QCOMPARE(test::cellText(list, 2, PlayChargesDialog::Kind), QStringLiteral("Pause"));
+        QCOMPARE(dialog->total()->text(), QStringLiteral("Total GH₵ 44.5"));
+        QVERIFY(dialog->note()->isHidden());
+        test::click(dialog->findChild<QPushButton*>(QStringLiteral("closeButton")));
+        QTRY_VERIFY(!test::visibleWindow<PlayChargesDialog>());
+
+        // Kofi's play, never itemised, chosen with the keyboard.
+        table->setFocus();
+        table->setCurrentIndex(table->model()->index(1, RecordsTableModel::User));
+        QTest::keyClick(table, Qt::Key_Return);
+        QTRY_VERIFY(test::visibleWindow<PlayChargesDialog>());
+        dialog = test::visibleWindow<PlayChargesDialog>();
+        QTRY_VERIFY(dialog->list()->findChild<QLabel*>(QStringLiteral("emptyText"))->isVisible());
+        QVERIFY(dialog->total()->isHidden());
+        QVERIFY2(dialog->note()->text().contains(QStringLiteral("not been charged yet")),
+            qPrintable(dialog->note()->text()));
+        dialog->close();
     }
 
     // A list with nothing to show says so at its first answer rather than staying busy.

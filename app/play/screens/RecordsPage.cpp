@@ -1,5 +1,6 @@
 #include "RecordsPage.h"
 
+#include "PlayChargesDialog.h"
 #include "RecordsTableModel.h"
 #include "context/AppContext.h"
 #include "db/LocalDatabase.h"
@@ -17,7 +18,8 @@
 namespace velmo {
 
 RecordsPage::RecordsPage(AppContext& ctx, QWidget* parent)
-    : ShellPage(ctx, nav::records, parent), m_search(new SearchField(QStringLiteral("Search User"), this)), m_model(new RecordsTableModel(this)),
+    : ShellPage(ctx, nav::records, parent), m_search(new SearchField(QStringLiteral("Search User"), this)),
+      m_model(new RecordsTableModel(this)),
       m_table(new LiveTableView(m_model, QStringLiteral("No Record Added"), this)),
       m_feed(new RecordsFeed(ctx.db(), ctx.reader(), m_view, this))
 {
@@ -49,9 +51,24 @@ RecordsPage::RecordsPage(AppContext& ctx, QWidget* parent)
     connect(m_feed, &RecordsFeed::rowsChanged, this, [this](const QList<int>& rows) {
         QTableView* table = m_table->table();
         for (int row : rows)
-            table->viewport()->update(QRect(0, table->rowViewportPosition(row), table->viewport()->width(), table->rowHeight(row)));
+            table->viewport()->update(
+                QRect(0, table->rowViewportPosition(row), table->viewport()->width(), table->rowHeight(row)));
     });
     pageOnScroll(m_table->table(), m_feed);
+    connect(
+        m_table->table(), &QTableView::clicked, this, [this](const QModelIndex& index) { openCharges(index.row()); });
+}
+
+PlayChargesDialog* RecordsPage::openCharges(int row)
+{
+    if (row < 0 || row >= m_model->rowCount())
+        return nullptr;
+    const RecordLine& line = m_model->lineAt(row);
+    auto* dialog = new PlayChargesDialog(ctx(), line.id,
+        QStringLiteral("%1 on %2, %3 %4").arg(line.user, line.console, line.date, line.started), window());
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->present();
+    return dialog;
 }
 
 void RecordsPage::showView()
