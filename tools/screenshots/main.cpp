@@ -182,6 +182,14 @@ void addSampleBooks(Assembly& app)
             item.kind = QStringLiteral("Time up");
             (void)books.recordCharge(item);
         }
+        for (const auto& [kind, amount] : {std::pair {"Pay", 40.0}, {"Borrow", 15.0}}) {
+            BalanceChangeData change;
+            change.changedAt = DateTime::fromLocal(int(f.year), f.month, f.day, 12);
+            change.customer = customers[daysAgo];
+            change.kind = QString::fromLatin1(kind);
+            change.amount = amount;
+            (void)books.recordBalanceChange(change);
+        }
     }
 }
 
@@ -230,6 +238,9 @@ bool renderTheme(bool dark, const QString& folder)
     if (auto* period = window.findChild<QComboBox*>(QStringLiteral("periodPicker"))) {
         period->setCurrentIndex(1);
         settle(1500);
+        if (MessageBar* bar = root->messageArea()->current())
+            bar->dismiss();
+        settle(300);
         ok &= save(&window, folder, QStringLiteral("ReportsWeek-") + theme);
     }
 

@@ -6,8 +6,8 @@
 #include <QBarSeries>
 #include <QBarSet>
 #include <QChart>
-#include <QGraphicsScene>
 #include <QGraphicsLayout>
+#include <QGraphicsScene>
 #include <QLocale>
 #include <QPainter>
 #include <QValueAxis>
@@ -49,11 +49,18 @@ QChart* barChart(const QString& title, const QList<PeriodReport::Share>& shares,
     series->attachAxis(categories);
     auto* values = new QValueAxis;
     values->setRange(0, most > 0 ? most * 1.1 : 1.0);
+    values->applyNiceNumbers();
     values->setLabelFormat(QStringLiteral("%.0f"));
     values->setTitleText(QStringLiteral("GH₵"));
     chart->addAxis(values, Qt::AlignLeft);
     series->attachAxis(values);
     applyTheme(chart, theme);
+    // Many names side by side: a smaller type, so fewer are cut short.
+    if (labels.size() > 4) {
+        QFont small = categories->labelsFont();
+        small.setPointSizeF(7.5);
+        categories->setLabelsFont(small);
+    }
     return chart;
 }
 

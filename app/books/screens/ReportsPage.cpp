@@ -106,6 +106,7 @@ ReportsPage::ReportsPage(AppContext& ctx, QWidget* parent)
         edit->setCalendarPopup(true);
         edit->setDisplayFormat(QStringLiteral("MMM d, yyyy"));
         edit->setEnabled(false);
+        edit->setMinimumWidth(150);
         return edit;
     };
     m_from = dateEdit(QStringLiteral("fromDate"), QStringLiteral("From"));
@@ -387,7 +388,7 @@ QList<reportdocument::Chart> paperCharts(const PeriodReport& report, const Theme
         const QString title = QString::fromLatin1(spec.title);
         QChart* chart = reportcharts::barChart(title, report.*(spec.shares), paper, spec.days);
         chart->setTitle(QString());
-        charts << reportdocument::Chart {title, reportcharts::picture(chart, QSize(1600, 760))};
+        charts << reportdocument::Chart {title, reportcharts::picture(chart, QSize(900, 430))};
     }
     return charts;
 }
