@@ -313,6 +313,20 @@ void TestReportsGui::reportOverAPeriod()
     QTRY_VERIFY(!find<QLabel>(page, QStringLiteral("reportMessage"))->isVisible());
     QCOMPARE(text(page, "periodLabel"), QStringLiteral("December 16, 2026"));
     QCOMPARE(valuesOf(page, "chartPerConsole"), QList<qreal> {15.0});
+
+    // A charge made while the page is open is in the report without asking.
+    ChargeItemData item;
+    item.chargedAt = on(16, 15);
+    item.day = formatDate(item.chargedAt, DateFormat::YearMonthDayLong);
+    item.recordId = 9;
+    item.console = QStringLiteral("PS 3");
+    item.consoleType = QStringLiteral("PS5");
+    item.portionSeconds = 1800;
+    item.amount = 10.0;
+    item.kind = QStringLiteral("Stop");
+    QVERIFY(BooksWriter(c.db()).recordCharge(item));
+    QTRY_COMPARE(text(page, "totalTakings"), QStringLiteral("GH₵ 25.00"));
+    QCOMPARE(valuesOf(page, "chartPerConsole"), (QList<qreal> {15.0, 10.0}));
 }
 
 void TestReportsGui::exportsAreWholeOrNone()

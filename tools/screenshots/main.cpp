@@ -34,6 +34,8 @@
 #include <QMainWindow>
 #include <QPainter>
 #include <QRandomGenerator>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -242,6 +244,12 @@ bool renderTheme(bool dark, const QString& folder)
             bar->dismiss();
         settle(300);
         ok &= save(&window, folder, QStringLiteral("ReportsWeek-") + theme);
+        // Further down: the occupancy map and the busiest customers.
+        if (auto* scroll = window.findChild<QScrollArea*>(QStringLiteral("reportScroll"))) {
+            scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+            settle(60);
+            ok &= save(&window, folder, QStringLiteral("ReportsWeekMap-") + theme);
+        }
     }
 
     // The start-play dialog over the home screen.

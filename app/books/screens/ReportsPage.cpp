@@ -7,6 +7,7 @@
 #include "books/ReportExport.h"
 #include "books/Reports.h"
 #include "context/AppContext.h"
+#include "db/LocalDatabase.h"
 #include "prefs/Preferences.h"
 #include "shell/Routes.h"
 
@@ -26,6 +27,7 @@
 #include <QScrollArea>
 #include <QStandardPaths>
 #include <QTableWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -49,6 +51,15 @@ QTableWidget* table(const QString& objectName, const QString& name, QWidget* par
     t->setSelectionMode(QAbstractItemView::NoSelection);
     t->setFocusPolicy(Qt::NoFocus);
     return t;
+}
+
+// A table as tall as its rows (at least one), so the page scrolls rather than the table.
+void fitHeight(QTableWidget* t)
+{
+    const int rows = std::max(1, t->rowCount());
+    const int height = t->horizontalHeader()->sizeHint().height() + rows * t->verticalHeader()->defaultSectionSize()
+        + 2 * t->frameWidth() + 2;
+    t->setFixedHeight(height);
 }
 
 QPushButton* button(const QString& text, const QString& objectName, QWidget* parent)
@@ -203,10 +214,15 @@ ReportsPage::ReportsPage(AppContext& ctx, QWidget* parent)
     m_occupancy->setColumnCount(24);
     QStringList hours;
     for (int h = 0; h < 24; ++h)
-        hours << QStringLiteral("%1").arg(h, 2, 10, QLatin1Char('0'));
+        hours << QString::number(h);
     m_occupancy->setHorizontalHeaderLabels(hours);
+    m_occupancy->horizontalHeader()->setMinimumSectionSize(16);
+    QFont hourFont = m_occupancy->horizontalHeader()->font();
+    hourFont.setPointSizeF(8);
+    m_occupancy->horizontalHeader()->setFont(hourFont);
     m_occupancy->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
-    m_occupancy->setMinimumHeight(200);
+    m_occupancy->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    fitHeight(m_occupancy);
     column->addWidget(m_occupancy);
 
     auto* customersTitle = new QLabel(QStringLiteral("Busiest Customers"), body);
@@ -219,7 +235,8 @@ ReportsPage::ReportsPage(AppContext& ctx, QWidget* parent)
         {QStringLiteral("Customer"), QStringLiteral("Plays"), QStringLiteral("Takings")});
     m_customers->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     m_customers->verticalHeader()->hide();
-    m_customers->setMinimumHeight(200);
+    m_customers->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    fitHeight(m_customers);
     column->addWidget(m_customers);
     column->addStretch(1);
 
@@ -243,7 +260,18 @@ ReportsPage::ReportsPage(AppContext& ctx, QWidget* parent)
     connect(m_exportCsv, &QPushButton::clicked, this, &ReportsPage::exportCsv);
     connect(m_exportPdf, &QPushButton::clicked, this, &ReportsPage::exportPdf);
     connect(m_print, &QPushButton::clicked, this, &ReportsPage::print);
-    readReport();
+    // The first read, and a new one after every charge or balance change while the page is open
+    // (one for all the writes of a turn of the event loop).
+    for (const QString& table : {QStringLiteral("charge_item"), QStringLiteral("balance_change")})
+        ctx.db().watchTable(table, this, [this] {
+            if (m_readPending)
+                return;
+            m_readPending = true;
+            QTimer::singleShot(0, this, [this] {
+                m_readPending = false;
+                readReport();
+            });
+        });
 }
 
 ReportsPage::~ReportsPage()
@@ -357,6 +385,8 @@ void ReportsPage::showReport(const PeriodReport& report)
         m_customers->setItem(r, 1, new QTableWidgetItem(QString::number(c.plays)));
         m_customers->setItem(r, 2, new QTableWidgetItem(money(c.amount)));
     }
+    fitHeight(m_occupancy);
+    fitHeight(m_customers);
     m_exportCsv->setEnabled(true);
     m_exportPdf->setEnabled(true);
     m_print->setEnabled(true);

@@ -23,7 +23,8 @@ namespace velmo {
 // The owner's reports over a period (today, this week, this month, or a picked range): totals,
 // charts of takings per day, console, console type and attendant, the occupancy of each console by
 // hour of the day, the busiest customers; exported to CSV or PDF, or printed. The report is read
-// on the reading connection off the UI thread; a new period cancels the read before it.
+// on the reading connection off the UI thread, again after every write to the books; a new period
+// cancels the read before it.
 class ReportsPage final : public ShellPage {
     Q_OBJECT
 public:
@@ -65,6 +66,7 @@ private:
     std::pair<QDate, QDate> m_shownPeriod;
     ReadWorker::CancelFlag m_running;
     quint64 m_generation = 0;
+    bool m_readPending = false;
 };
 
 } // namespace velmo
