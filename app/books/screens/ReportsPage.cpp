@@ -298,11 +298,13 @@ void ReportsPage::readReport()
         this, [this, first, last, generation](sql::Connection& connection, const std::atomic<bool>& cancelled) {
             // Runs on the reading thread: only the answer touches the page.
             auto result = std::make_shared<Result<PeriodReport>>(reports::compute(connection, first, last, &cancelled));
-            return std::function<void()>([this, generation, result] { answer(generation, *result); });
+            return std::function<void()>([this, generation, first, last, result] {
+                answer(generation, {first, last}, *result);
+            });
         });
 }
 
-void ReportsPage::answer(quint64 generation, const Result<PeriodReport>& result)
+void ReportsPage::answer(quint64 generation, std::pair<QDate, QDate> days, const Result<PeriodReport>& result)
 {
     if (generation != m_generation)
         return;
@@ -314,7 +316,7 @@ void ReportsPage::answer(quint64 generation, const Result<PeriodReport>& result)
             true);
         return;
     }
-    m_shownPeriod = period();
+    m_shownPeriod = days;
     showReport(result.value());
     say(QString(), false);
 }

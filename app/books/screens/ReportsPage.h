@@ -37,7 +37,7 @@ public:
     void readReport();
 
 private:
-    void answer(quint64 generation, const Result<PeriodReport>& result);
+    void answer(quint64 generation, std::pair<QDate, QDate> days, const Result<PeriodReport>& result);
     void showReport(const PeriodReport& report);
     void say(const QString& text, bool warning);
     void exportCsv();
