@@ -3,8 +3,10 @@
 # Usage: tools/deps.sh [run|test|package]
 set -euo pipefail
 
+# Qt Charts' CMake files ask for Qt OpenGL's, which Debian ships apart (libqt6opengl6-dev); Qt Print
+# Support comes with qt6-base-dev.
 run_pkgs=(cmake ninja-build g++ pkg-config
-  qt6-base-dev qt6-multimedia-dev qt6-tools-dev qt6-svg-dev qt6-l10n-tools qt6-tools-dev-tools
+  qt6-base-dev qt6-multimedia-dev qt6-charts-dev libqt6opengl6-dev qt6-tools-dev qt6-svg-dev qt6-l10n-tools qt6-tools-dev-tools
   libxcb1-dev qtkeychain-qt6-dev libsecret-1-0 libsodium-dev libssl-dev libsqlite3-dev
   libgrpc++-dev protobuf-compiler-grpc libprotobuf-dev protobuf-compiler
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good)

@@ -12,7 +12,7 @@ namespace velmo {
 
 class AppContext;
 
-// The dialog in front of the owner's pages (sales, admin settings): the admin PIN opens the target
+// The dialog in front of the owner's pages (sales, reports, admin settings): the admin PIN opens the target
 // page above it. The dialog stays open under the page, keeping what was typed.
 class AdminPinGate final : public QDialog {
     Q_OBJECT

@@ -13,6 +13,7 @@ constexpr std::array kTop = {
     NavEntry{nav::records, route::records, L("Records"), L("records"), L("navRecords")},
     NavEntry{nav::booked, route::booked, L("Booked Console"), L("booked"), L("navBookedConsole")},
     NavEntry{nav::sales, route::sales, L("Sales"), L("sales"), L("navSales")},
+    NavEntry{nav::reports, route::reports, L("Reports"), L("reports"), L("navReports")},
 };
 constexpr std::array kBottom = {
     NavEntry{nav::account, route::account, L(""), L("account"), L("navAccount")},

@@ -16,6 +16,7 @@ inline constexpr QLatin1StringView pausedTime("PauseTimeScreen");
 inline constexpr QLatin1StringView records("RecordScreen");
 inline constexpr QLatin1StringView booked("Book");
 inline constexpr QLatin1StringView sales("FinancialScreen");
+inline constexpr QLatin1StringView reports("ReportsScreen");
 inline constexpr QLatin1StringView account("AccountScreen");
 inline constexpr QLatin1StringView adminSettings("AdminSettingScreen");
 inline constexpr QLatin1StringView settings("SettingScreen");
@@ -37,6 +38,7 @@ inline constexpr int settings = 5;
 inline constexpr int booked = 6;
 inline constexpr int sales = 7;
 inline constexpr int adminSettings = 8;
+inline constexpr int reports = 9;
 inline constexpr int account = 10;
 // For a page that has no entry of its own.
 inline constexpr int none = -100;

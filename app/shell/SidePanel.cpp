@@ -128,7 +128,8 @@ void SidePanel::select(int index)
         navigator->popToBottom();
         return;
     case nav::sales:
-        AdminPinGate::openFor(m_ctx, route::sales);
+    case nav::reports:
+        AdminPinGate::openFor(m_ctx, e->route);
         return;
     case nav::adminSettings:
         if (Credentials::read(m_ctx.prefs()).hasAdminPin())

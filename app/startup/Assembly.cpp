@@ -6,6 +6,7 @@
 #include "account/VerificationPage.h"
 #include "admin/AdminSettingsPage.h"
 #include "admin/DatabaseBackup.h"
+#include "books/screens/ReportsModule.h"
 #include "catalogue/ConsolesPage.h"
 #include "catalogue/CustomersPage.h"
 #include "cloud/AuthClient.h"
@@ -94,6 +95,7 @@ void registerPages(
                        [&play](AppContext&, QWidget* parent) { return new PausedTimePage(play, parent); });
     pages.registerPage(QString(route::records), [](AppContext& ctx, QWidget* parent) { return new RecordsPage(ctx, parent); });
     pages.registerPage(QString(route::sales), [](AppContext& ctx, QWidget* parent) { return new SalesPage(ctx, parent); });
+    pages.registerPage(QString(route::reports), [](AppContext& ctx, QWidget* parent) { return createReportsPage(ctx, parent); });
     pages.registerPage(QString(route::adminSettings), [&freshness](AppContext& ctx, QWidget* parent) {
         auto* page = new AdminSettingsPage(ctx, &ctx.account(), parent);
         page->followCloudFreshness(freshness);

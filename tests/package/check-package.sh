@@ -43,7 +43,7 @@ for size in 16 22 24 32 48 64 128 256; do
   file "$png" | grep -q "PNG image data, $size x $size" || fail "icon $size: $(file "$png")"
 done
 [ "$(readlink "$root/usr/bin/velmo-core")" = ../lib/velmo-core/bin/velmo-core ] || fail "/usr/bin/velmo-core is not the relative link"
-for m in app media cipher net firestore keychain; do
+for m in app media cipher net firestore keychain reports; do
   [ -f "$root/usr/lib/velmo-core/lib/libvelmo-$m.so" ] || fail "missing libvelmo-$m.so"
 done
 # Run paths: relative to $ORIGIN only, never a folder of the build.

@@ -598,7 +598,7 @@ void TestShell::controlsCarryNames()
     };
     // The frame's own controls on every page; the pages themselves only while they are the stand-ins.
     for (const NavEntry& e : topNavEntries()) {
-        if (e.index == nav::sales)
+        if (e.index == nav::sales || e.index == nav::reports)
             continue;
         selectEntry(tc.ctx(), e.index);
         waitForTransitions(app.navigator());
@@ -645,6 +645,9 @@ void TestShell::entryShowsRootAndStartupNotices()
     // Qt Network (and what it brings) is loaded with the first web request, not to show the window.
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     QVERIFY(!test::isLibraryLoaded(QStringLiteral("libQt6Network.so")));
+    // Nor are the Reports page's charts and printing, until that page opens.
+    QVERIFY(!test::isLibraryLoaded(QStringLiteral("libQt6Charts.so")));
+    QVERIFY(!test::isLibraryLoaded(QStringLiteral("libQt6PrintSupport.so")));
     bool answered = false;
     ctx->http().get(HttpGet {QUrl(QStringLiteral("http://127.0.0.1:1/")), 2000, false}, nullptr,
                     [&answered](const HttpAnswer&) { answered = true; });

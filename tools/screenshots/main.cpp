@@ -2,8 +2,10 @@
 // worth reviewing (the admin-PIN gate with its error toast, the three toasts with the message bar,
 // the collapsed panel), to PNG files. Runs offscreen over throw-away folders.
 
+#include "books/BooksWriter.h"
 #include "core/AccountProvider.h"
 #include "core/Clock.h"
+#include "core/DateFormats.h"
 #include "core/TimeOfDay.h"
 #include "db/LocalDatabase.h"
 #include "db/Records.h"
@@ -24,12 +26,16 @@
 #include "startup/Assembly.h"
 
 #include <QAbstractButton>
+#include <QComboBox>
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QPainter>
+#include <QRandomGenerator>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -145,6 +151,50 @@ void addSampleDay(Assembly& app)
     }
 }
 
+// The owner's books of the week so far: charges on each console through the afternoons and
+// evenings, sold by two attendants to regulars and guests, for the Reports page.
+void addSampleBooks(Assembly& app)
+{
+    AppContext& ctx = app.ctx();
+    BooksWriter books(ctx.db());
+    QRandomGenerator random(27); // the same week in every picture
+    const QStringList consoles {QStringLiteral("PS5 - 1"), QStringLiteral("PS5 - 2"), QStringLiteral("PS5 - 3"),
+        QStringLiteral("PS4 - 1"), QStringLiteral("PS4 - 2"), QStringLiteral("Xbox - 1")};
+    const QStringList customers {QStringLiteral("Ama"), QStringLiteral("Yaw"), QStringLiteral("Esi"),
+        QStringLiteral("Kwame"), QStringLiteral("Guest"), QStringLiteral("Guest")};
+    const DateTime now = ctx.clock().now();
+    qint64 record = 1;
+    for (int daysAgo = 2; daysAgo >= 0; --daysAgo) {
+        const DateTime day = now - std::chrono::days(daysAgo);
+        const LocalFields f = day.local();
+        for (int i = 0; i < 14 + 4 * (2 - daysAgo); ++i) {
+            const int console = int(random.bounded(int(consoles.size())));
+            const int hour = 10 + int(random.bounded(12));
+            const qint64 seconds = 1800 * (1 + random.bounded(4));
+            ChargeItemData item;
+            item.chargedAt = DateTime::fromLocal(int(f.year), f.month, f.day, hour, int(random.bounded(60)));
+            item.day = formatDate(item.chargedAt, DateFormat::YearMonthDayLong);
+            item.recordId = record++;
+            item.console = consoles[console];
+            item.consoleType = consoles[console].section(QLatin1Char(' '), 0, 0);
+            item.user = customers[int(random.bounded(int(customers.size())))];
+            item.attendant = hour < 16 ? QStringLiteral("Kofi") : QStringLiteral("Abena");
+            item.portionSeconds = seconds;
+            item.amount = double(seconds) / 3600.0 * (item.consoleType == QStringLiteral("PS5") ? 20.0 : 15.0);
+            item.kind = QStringLiteral("Time up");
+            (void)books.recordCharge(item);
+        }
+        for (const auto& [kind, amount] : {std::pair {"Pay", 40.0}, {"Borrow", 15.0}}) {
+            BalanceChangeData change;
+            change.changedAt = DateTime::fromLocal(int(f.year), f.month, f.day, 12);
+            change.customer = customers[daysAgo];
+            change.kind = QString::fromLatin1(kind);
+            change.amount = amount;
+            (void)books.recordBalanceChange(change);
+        }
+    }
+}
+
 bool renderTheme(bool dark, const QString& folder)
 {
     QTemporaryDir dir;
@@ -158,8 +208,10 @@ bool renderTheme(bool dark, const QString& folder)
     prefs.set(pref::hubName, QStringLiteral("Velmo Lounge"));
     prefs.set(pref::newVersion, true);
     ctx->setOnline(true);
-    if (qEnvironmentVariableIsSet("VELMO_SCREENSHOT_SAMPLE_DAY"))
+    if (qEnvironmentVariableIsSet("VELMO_SCREENSHOT_SAMPLE_DAY")) {
         addSampleDay(*app);
+        addSampleBooks(*app);
+    }
     ctx->bookings().append(DocumentFields{{QStringLiteral("name"), QStringLiteral("Ama")},
                                        {QStringLiteral("console"), QStringLiteral("PS5 - 1")}});
     const QString theme = dark ? QStringLiteral("dark") : QStringLiteral("light");
@@ -179,6 +231,25 @@ bool renderTheme(bool dark, const QString& folder)
             navigator->push(route, Navigator::Transition::None);
         settle(60);
         ok &= save(&window, folder, route + QLatin1Char('-') + theme);
+    }
+
+    // The owner's report of the week so far, read off the UI thread.
+    navigator->popToBottom();
+    navigator->push(route::reports, Navigator::Transition::None);
+    settle(60);
+    if (auto* period = window.findChild<QComboBox*>(QStringLiteral("periodPicker"))) {
+        period->setCurrentIndex(1);
+        settle(1500);
+        if (MessageBar* bar = root->messageArea()->current())
+            bar->dismiss();
+        settle(300);
+        ok &= save(&window, folder, QStringLiteral("ReportsWeek-") + theme);
+        // Further down: the occupancy map and the busiest customers.
+        if (auto* scroll = window.findChild<QScrollArea*>(QStringLiteral("reportScroll"))) {
+            scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+            settle(60);
+            ok &= save(&window, folder, QStringLiteral("ReportsWeekMap-") + theme);
+        }
     }
 
     // The start-play dialog over the home screen.
