@@ -556,6 +556,13 @@ void TestBackup::restoreDrill()
     QVERIFY2(tells.first().first().toString().contains(QStringLiteral("is damaged")),
         qPrintable(tells.first().first().toString()));
     QVERIFY(tells.first().first().toString().contains(QStringLiteral("Restore the newest verified backup")));
+    // A backup of the damaged file fails its check: nothing is kept of it, and the owner is told.
+    t.clock().advance(std::chrono::minutes(1));
+    QVERIFY(!backUp(service));
+    QCOMPARE(tells.size(), 2);
+    QVERIFY(tells.last().first().toString().startsWith(QStringLiteral("The backup of the database failed: ")));
+    QCOMPARE(listed(service).size(), 1);
+    QCOMPARE(filesIn(folderOf(t)).size(), 2);
 
     t.clock().advance(std::chrono::minutes(5));
     const Status s = restored(service, *made);
