@@ -1,15 +1,19 @@
 #include "AdminSettingsPage.h"
 
 #include "BuildSettings.h"
+#include "BackupsPanel.h"
 #include "DatabaseBackup.h"
 #include "DeletedRecordsDialog.h"
 #include "OwedChargesDialog.h"
 #include "SetAdminPinDialog.h"
 #include "SettingRow.h"
+#include "backup/BackupService.h"
+#include "backup/BackupWorker.h"
 #include "catalogue/AttendantListDialog.h"
 #include "catalogue/ConsoleDialogs.h"
 #include "catalogue/ConsoleTypeListDialog.h"
 #include "context/AppContext.h"
+#include "db/LocalDatabase.h"
 #include "hub/CloudFreshness.h"
 #include "hub/screens/UploadConsoleDialog.h"
 #include "prefs/Preferences.h"
@@ -134,17 +138,43 @@ void AdminSettingsPage::resizeEvent(QResizeEvent* event)
     m_background->setGeometry(m_background->parentWidget()->rect());
 }
 
+AdminSettingsPage::~AdminSettingsPage() = default;
+
+void AdminSettingsPage::followBackups(BackupService& backups)
+{
+    m_backups = &backups;
+    // Below the rows and the cloud's freshness line, above the stretch.
+    auto* rows = static_cast<QVBoxLayout*>(m_cloudFreshness->parentWidget()->layout());
+    auto* panel = new BackupsPanel(ctx(), backups, m_cloudFreshness->parentWidget());
+    rows->insertWidget(rows->indexOf(m_cloudFreshness) + 1, panel);
+}
+
 void AdminSettingsPage::backup()
 {
-    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    const Outcome outcome = backup::run(ctx().db(), documents, QString::fromLatin1(build::kVersion));
-    if (!outcome.ok()) {
-        ctx().showErrorToast(this, outcome.message);
+    // One copy at a time: a second press while it runs would only copy the same file again.
+    if (m_backupRunning)
         return;
+    BackupWorker* worker = m_backups ? &m_backups->worker() : nullptr;
+    if (!worker) {
+        if (!m_ownWorker)
+            m_ownWorker = std::make_unique<BackupWorker>();
+        worker = m_ownWorker.get();
     }
-    ctx().showSuccessToast(this, outcome.message);
-    // Opening the folder is a courtesy: failing to open it does not undo the backup.
-    QDesktopServices::openUrl(QUrl::fromLocalFile(backup::folder(documents)));
+    m_backupRunning = true;
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    worker->post(this, [this, path = ctx().db().path(), documents](const CopySteps& steps) -> std::function<void()> {
+        const Outcome outcome = backup::run(path, documents, QString::fromLatin1(build::kVersion), steps);
+        return [this, outcome, documents] {
+            m_backupRunning = false;
+            if (!outcome.ok()) {
+                ctx().showErrorToast(this, outcome.message);
+                return;
+            }
+            ctx().showSuccessToast(this, outcome.message);
+            // Opening the folder is a courtesy: failing to open it does not undo the backup.
+            QDesktopServices::openUrl(QUrl::fromLocalFile(backup::folder(documents)));
+        };
+    });
 }
 
 } // namespace velmo

@@ -41,6 +41,14 @@ std::span<const PrefSpec> preferenceTable()
         {randomKeyList.name, PrefType::TextList, {}},
         {deskOwnerUid.name, PrefType::Text, {}},
         {announcedBookings.name, PrefType::TextList, {}},
+        {backupDailyCount.name, PrefType::Int, {}},
+        {backupWeeklyCount.name, PrefType::Int, {}},
+        {backupMonthlyCount.name, PrefType::Int, {}},
+        {backupSecondFolder.name, PrefType::Text, {}},
+        {backupLastScheduledAt.name, PrefType::Int, {}},
+        {backupLastVerifiedAt.name, PrefType::Int, {}},
+        {backupWarnedAt.name, PrefType::Int, {}},
+        {backupWatchedSince.name, PrefType::Int, {}},
     };
     return table;
 }

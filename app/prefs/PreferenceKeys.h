@@ -44,6 +44,18 @@ inline constexpr PrefKey<QStringList> randomKeyList{QLatin1StringView("randomKey
 inline constexpr PrefKey<QString> deskOwnerUid {QLatin1StringView("deskOwnerUid")};
 // The desk's own: a digest of each console booking already announced, newest first (bounded).
 inline constexpr PrefKey<QStringList> announcedBookings{QLatin1StringView("announcedBookings")};
+// The desk's own automatic backups: how many scheduled ones are kept per day, week and month (none
+// stored: 7, 4 and 12), the owner's optional second folder, when the last scheduled and the last
+// verified backup were made, when the owner was last warned of none, and since when the desk looks
+// (seconds since the epoch).
+inline constexpr PrefKey<qint64> backupDailyCount{QLatin1StringView("backupDailyCount")};
+inline constexpr PrefKey<qint64> backupWeeklyCount{QLatin1StringView("backupWeeklyCount")};
+inline constexpr PrefKey<qint64> backupMonthlyCount{QLatin1StringView("backupMonthlyCount")};
+inline constexpr PrefKey<QString> backupSecondFolder{QLatin1StringView("backupSecondFolder")};
+inline constexpr PrefKey<qint64> backupLastScheduledAt{QLatin1StringView("backupLastScheduledAt")};
+inline constexpr PrefKey<qint64> backupLastVerifiedAt{QLatin1StringView("backupLastVerifiedAt")};
+inline constexpr PrefKey<qint64> backupWarnedAt{QLatin1StringView("backupWarnedAt")};
+inline constexpr PrefKey<qint64> backupWatchedSince{QLatin1StringView("backupWatchedSince")};
 } // namespace pref
 
 // One row of the key table: name, type and first-run default (invalid QVariant: none).

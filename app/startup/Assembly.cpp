@@ -6,6 +6,7 @@
 #include "account/VerificationPage.h"
 #include "admin/AdminSettingsPage.h"
 #include "admin/DatabaseBackup.h"
+#include "backup/BackupService.h"
 #include "books/screens/ReportsModule.h"
 #include "catalogue/ConsolesPage.h"
 #include "catalogue/CustomersPage.h"
@@ -78,8 +79,8 @@ void followCloudReach(AppContext& ctx, AuthScreen* auth)
 }
 
 // Every page the navigator can open, in one list.
-void registerPages(
-    PageRegistry& pages, PlayScreens& play, HubListener& hub, CloudCatchUp& catchUp, const CloudFreshness& freshness)
+void registerPages(PageRegistry& pages, PlayScreens& play, HubListener& hub, CloudCatchUp& catchUp,
+    const CloudFreshness& freshness, BackupService& backups)
 {
     pages.registerPage(QString(route::home), [&play, &hub, &catchUp](AppContext& ctx, QWidget* parent) {
         auto* home = new HomeScreen(play, parent);
@@ -96,9 +97,10 @@ void registerPages(
     pages.registerPage(QString(route::records), [](AppContext& ctx, QWidget* parent) { return new RecordsPage(ctx, parent); });
     pages.registerPage(QString(route::sales), [](AppContext& ctx, QWidget* parent) { return new SalesPage(ctx, parent); });
     pages.registerPage(QString(route::reports), [](AppContext& ctx, QWidget* parent) { return createReportsPage(ctx, parent); });
-    pages.registerPage(QString(route::adminSettings), [&freshness](AppContext& ctx, QWidget* parent) {
+    pages.registerPage(QString(route::adminSettings), [&freshness, &backups](AppContext& ctx, QWidget* parent) {
         auto* page = new AdminSettingsPage(ctx, &ctx.account(), parent);
         page->followCloudFreshness(freshness);
+        page->followBackups(backups);
         return page;
     });
     pages.registerPage(QString(route::settings), [](AppContext& ctx, QWidget* parent) {
@@ -176,6 +178,13 @@ Result<std::unique_ptr<Assembly>> Assembly::create(Options options)
     if (const QString problem = moveLegacyDatabase(ctx.m_paths); !problem.isEmpty())
         ctx.m_notices << problem;
     const QString dbPath = ctx.m_paths.databasePath();
+    // A file of an older schema is backed up before anything opens it: the first opening (the seed
+    // worker's or the desk's) brings it up to date for this version.
+    if (const QString problem = BackupService::backUpBeforeUpgrade(dbPath, ctx.m_paths.dataDir, ctx.m_clock->now());
+        !problem.isEmpty())
+        ctx.m_notices << QStringLiteral("The database %1 could not be backed up before it was brought up to date for "
+                                        "this version: %2")
+                             .arg(QFileInfo(dbPath).absoluteFilePath(), problem);
     ctx.m_db = std::make_unique<LocalDatabase>(dbPath);
     // A read that fails for a reason of the database is told once per cause in the message bar,
     // rather than leaving a list empty without a word.
@@ -291,8 +300,10 @@ Result<std::unique_ptr<Assembly>> Assembly::create(Options options)
         [notice = app->m_outageNotice.get()](const QString& failure) { notice->failed(failure); });
     app->m_play = std::make_unique<PlayServices>(ctx, *app->m_playCloud);
     app->m_playScreens = std::make_unique<PlayScreens>(*app->m_play);
+    app->m_backups = std::make_unique<BackupService>(ctx);
     app->m_pages = std::make_unique<PageRegistry>();
-    registerPages(*app->m_pages, *app->m_playScreens, *app->m_hub, *app->m_catchUp, *app->m_freshness);
+    registerPages(
+        *app->m_pages, *app->m_playScreens, *app->m_hub, *app->m_catchUp, *app->m_freshness, *app->m_backups);
     return app;
 }
 
@@ -304,6 +315,7 @@ Assembly::~Assembly()
     if (m_ctx)
         delete m_ctx->interfaceRoot();
     m_pages.reset();
+    m_backups.reset();
     m_outageNotice.reset();
     m_hub.reset();
     m_playScreens.reset();

@@ -12,6 +12,7 @@
 
 namespace velmo {
 
+class BackupService;
 class CloudCatchUp;
 class CloudFreshness;
 class CloudOutageNotice;
@@ -60,6 +61,8 @@ public:
     CloudCatchUp& catchUp() { return *m_catchUp; }
     // When the console board and the bookings were last up to date with the cloud.
     CloudFreshness& cloudFreshness() { return *m_freshness; }
+    // The automatic backups (started once the window shows) and the worker of every copy.
+    BackupService& backups() { return *m_backups; }
 
 private:
     Assembly();
@@ -74,6 +77,7 @@ private:
     std::unique_ptr<CloudCatchUp> m_catchUp;
     std::unique_ptr<CloudOutageNotice> m_outageNotice;
     std::unique_ptr<PageRegistry> m_pages;
+    std::unique_ptr<BackupService> m_backups;
 };
 
 } // namespace velmo

@@ -1,6 +1,7 @@
 #include "Entry.h"
 
 #include "FontWarmUp.h"
+#include "backup/BackupService.h"
 #include "db/LocalDatabase.h"
 #include "hub/HubCompletion.h"
 #include "shell/AppRoot.h"
@@ -11,11 +12,9 @@
 
 #include <QApplication>
 #include <QFileInfo>
-#include <QFutureWatcher>
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QTimer>
-#include <QtConcurrent>
 
 namespace velmo {
 
@@ -25,8 +24,6 @@ void prepareDisplay()
         qputenv("QT_XCB_NO_MITSHM", "1");
 }
 namespace {
-
-constexpr int kIntegrityCheckDelayMs = 1000;
 
 // The icons of the first screen, by name and size: the side panel's entries and the home screen's
 // indicator, tiles and add button. A wrong guess only means one is drawn when it is painted.
@@ -53,24 +50,6 @@ void showFirstPage(AppContext& ctx)
 }
 
 namespace {
-
-// After the first paint, SQLite's quick check reads the whole file on a connection of its own, off
-// the UI thread; a damaged file is told in the message bar.
-void checkIntegrityLater(AppContext& ctx)
-{
-    LocalDatabase* db = &ctx.db();
-    QTimer::singleShot(kIntegrityCheckDelayMs, db, [&ctx, db] {
-        auto* watcher = new QFutureWatcher<QString>(db);
-        QObject::connect(watcher, &QFutureWatcher<QString>::finished, db, [&ctx, db, watcher] {
-            watcher->deleteLater();
-            const QString problem = watcher->result();
-            if (!problem.isEmpty())
-                ctx.showMessageBar(QStringLiteral("The database %1 is damaged (%2). Restore a backup of the database.")
-                                       .arg(QFileInfo(db->path()).absoluteFilePath(), problem.left(300)));
-        });
-        watcher->setFuture(QtConcurrent::run([path = db->path()] { return LocalDatabase::integrityProblem(path); }));
-    });
-}
 
 // Runs `work` once, just after `window` (or any widget in it) is painted for the first time: what the
 // first screen does not need waits until it shows.
@@ -136,8 +115,12 @@ std::unique_ptr<Assembly> runEntry(QMainWindow& window, Assembly::Options option
         notices << QStringLiteral("The database %1 is damaged: it lacks %2. Lists may stay empty and changes may fail. "
                                   "Restore a backup of the database.")
                        .arg(file, db.missingSchema().join(QStringLiteral(", ")));
+    // Once the window shows: the live database is checked in the background (a file whose play
+    // records are damaged otherwise opens without a word, and fails later in the middle of a sale),
+    // and the daily backup is made when due.
+    BackupService* backups = &app->backups();
     if (opened)
-        checkIntegrityLater(*ctx);
+        new AfterFirstPaint(&window, [backups] { backups->start(); });
     // The keyring module loads with its first call: the kept sign-in is read once the window shows.
     new AfterFirstPaint(&window, [ctx] {
         ctx->resumeSignIn([ctx] {

@@ -1,4 +1,6 @@
 #include "MainAppWindow.h"
+#include "backup/BackupCatalogue.h"
+#include "backup/BackupService.h"
 #include "cloud/AuthClient.h"
 #include "cloud/TokenRecord.h"
 #include "cloud/TokenStore.h"
@@ -261,6 +263,31 @@ private slots:
         desk->advance(std::chrono::minutes(2));
         home->ticker().tick();
         QTRY_VERIFY(ringer->isRinging());
+    }
+
+    // Once the window shows, the desk checks its database and makes the day's backup, off the UI
+    // thread; nothing is copied before.
+    void theDayBackupIsMadeOnceTheWindowShows()
+    {
+        test::TestContext folders;
+        const QString backups = BackupCatalogue::folderFor(folders.paths().dataDir);
+        MainAppWindow window;
+        Assembly::Options options;
+        options.paths = folders.paths();
+        options.seedInBackground = false;
+        options.clock = std::make_unique<ManualClock>(test::at(2026, 12, 17, 9, 0));
+        options.account = std::make_unique<FixedAccount>(QStringLiteral("desk-owner"));
+        options.documents = std::make_unique<test::OfflineDocumentStore>();
+        options.notifier = std::make_unique<test::RecordingNotifier>();
+        options.connectivity = std::make_unique<test::FakeConnectivityCheck>();
+        options.alarm = std::make_unique<test::SilentAlarm>();
+        auto app = runEntry(window, std::move(options));
+        QVERIFY(app);
+        QVERIFY(QDir(backups).entryList({QStringLiteral("db-*.sqlite")}, QDir::Files).isEmpty());
+        window.show();
+        QTRY_COMPARE_WITH_TIMEOUT(QDir(backups).entryList({QStringLiteral("db-*.sqlite")}, QDir::Files),
+            QStringList {QStringLiteral("db-20261217-090000.sqlite")}, 60'000);
+        QTRY_VERIFY_WITH_TIMEOUT(app->backups().lastVerified().has_value(), 60'000);
     }
 
     // The sign-in an earlier run kept is read from the keyring once the window is up, not before, and
