@@ -57,6 +57,7 @@ BackupsPanel::BackupsPanel(AppContext& ctx, BackupService& backups, QWidget* par
     setObjectName(QStringLiteral("backupsPanel"));
     auto* heading = new QLabel(QStringLiteral("Backups"), this);
     heading->setObjectName(QStringLiteral("backupsHeading"));
+    heading->setTextFormat(Qt::PlainText);
     QFont bold = heading->font();
     bold.setBold(true);
     heading->setFont(bold);
@@ -84,9 +85,12 @@ BackupsPanel::BackupsPanel(AppContext& ctx, BackupService& backups, QWidget* par
     m_table->setMinimumHeight(220);
 
     auto* counts = new QFormLayout;
-    counts->addRow(QStringLiteral("Daily backups kept"), m_daily);
-    counts->addRow(QStringLiteral("Weekly backups kept"), m_weekly);
-    counts->addRow(QStringLiteral("Monthly backups kept"), m_monthly);
+    for (QSpinBox* field : {m_daily, m_weekly, m_monthly}) {
+        auto* label = new QLabel(field->accessibleName(), this);
+        label->setTextFormat(Qt::PlainText);
+        label->setBuddy(field);
+        counts->addRow(label, field);
+    }
     m_secondFolder->setObjectName(QStringLiteral("secondFolderLabel"));
     m_secondFolder->setTextFormat(Qt::PlainText);
     m_secondFolder->setWordWrap(true);

@@ -128,10 +128,12 @@ ReportsPage::ReportsPage(AppContext& ctx, QWidget* parent)
     bar->addWidget(m_periodPicker);
     auto* fromLabel = new QLabel(QStringLiteral("From"), this);
     fromLabel->setObjectName(QStringLiteral("fromLabel"));
+    fromLabel->setTextFormat(Qt::PlainText);
     bar->addWidget(fromLabel);
     bar->addWidget(m_from);
     auto* toLabel = new QLabel(QStringLiteral("To"), this);
     toLabel->setObjectName(QStringLiteral("toLabel"));
+    toLabel->setTextFormat(Qt::PlainText);
     bar->addWidget(toLabel);
     bar->addWidget(m_to);
     bar->addStretch(1);
@@ -159,6 +161,7 @@ ReportsPage::ReportsPage(AppContext& ctx, QWidget* parent)
 
     m_periodLabel = new QLabel(body);
     m_periodLabel->setObjectName(QStringLiteral("periodLabel"));
+    m_periodLabel->setTextFormat(Qt::PlainText);
     m_periodLabel->setProperty("role", QStringLiteral("subtitle"));
     column->addWidget(m_periodLabel);
 
@@ -169,9 +172,11 @@ ReportsPage::ReportsPage(AppContext& ctx, QWidget* parent)
         auto* heading = new QLabel(name, body);
         heading->setObjectName(QStringLiteral("totalHeading") + QString(name).remove(QLatin1Char(' ')));
         heading->setProperty("role", QStringLiteral("muted"));
+        heading->setTextFormat(Qt::PlainText);
         auto* value = new QLabel(body);
         value->setObjectName(QStringLiteral("total") + QString(name).remove(QLatin1Char(' ')));
         value->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        value->setTextFormat(Qt::PlainText);
         QFont font = value->font();
         font.setPointSizeF(15);
         font.setBold(true);
@@ -186,6 +191,7 @@ ReportsPage::ReportsPage(AppContext& ctx, QWidget* parent)
     m_note = new QLabel(body);
     m_note->setObjectName(QStringLiteral("unitemisedNote"));
     m_note->setWordWrap(true);
+    m_note->setTextFormat(Qt::PlainText);
     m_note->setProperty("role", QStringLiteral("muted"));
     m_note->hide();
     column->addWidget(m_note);
