@@ -433,17 +433,17 @@ QList<reportdocument::Chart> paperCharts(const PeriodReport& report, const Theme
 
 } // namespace
 
-void ReportsPage::exportCsv()
+void ReportsPage::exportTo(const QString& title, const QString& suffix, const QString& filter,
+    std::function<Status(const QString& path, const PeriodReport& report)> write)
 {
     if (!m_shown)
         return;
     QPointer<ReportsPage> self(this);
-    ctx().dialogs().pickSaveFile(this, QStringLiteral("Export CSV"), suggestedPath(QStringLiteral("csv")),
-        {QStringLiteral("CSV files (*.csv)")}, [self](std::optional<QString> path) {
+    ctx().dialogs().pickSaveFile(
+        this, title, suggestedPath(suffix), {filter}, [self, write = std::move(write)](std::optional<QString> path) {
             if (!self || !path || !self->m_shown)
                 return;
-            const Status written = reportexport::writeWhole(
-                *path, reportexport::csv(reportexport::rowsOf(*self->m_shown, self->hubName())));
+            const Status written = write(*path, *self->m_shown);
             if (!written) {
                 self->say(QStringLiteral("The report was not exported: ") + written.error(), true);
                 self->ctx().showErrorToast(self, written.error());
@@ -454,24 +454,19 @@ void ReportsPage::exportCsv()
         });
 }
 
+void ReportsPage::exportCsv()
+{
+    exportTo(QStringLiteral("Export CSV"), QStringLiteral("csv"), QStringLiteral("CSV files (*.csv)"),
+        [this](const QString& path, const PeriodReport& report) {
+            return reportexport::writeWhole(path, reportexport::csv(reportexport::rowsOf(report, hubName())));
+        });
+}
+
 void ReportsPage::exportPdf()
 {
-    if (!m_shown)
-        return;
-    QPointer<ReportsPage> self(this);
-    ctx().dialogs().pickSaveFile(this, QStringLiteral("Export PDF"), suggestedPath(QStringLiteral("pdf")),
-        {QStringLiteral("PDF files (*.pdf)")}, [self](std::optional<QString> path) {
-            if (!self || !path || !self->m_shown)
-                return;
-            const Status written = reportdocument::writePdf(
-                *path, *self->m_shown, self->hubName(), self->periodText(), paperCharts(*self->m_shown, self->m_theme));
-            if (!written) {
-                self->say(QStringLiteral("The report was not exported: ") + written.error(), true);
-                self->ctx().showErrorToast(self, written.error());
-                return;
-            }
-            self->say(QString(), false);
-            self->ctx().showSuccessToast(self, QStringLiteral("Report saved to ") + *path);
+    exportTo(QStringLiteral("Export PDF"), QStringLiteral("pdf"), QStringLiteral("PDF files (*.pdf)"),
+        [this](const QString& path, const PeriodReport& report) {
+            return reportdocument::writePdf(path, report, hubName(), periodText(), paperCharts(report, m_theme));
         });
 }
 

@@ -9,6 +9,7 @@
 #include <QDate>
 #include <QHash>
 
+#include <functional>
 #include <optional>
 
 class QChartView;
@@ -42,6 +43,10 @@ private:
     void say(const QString& text, bool warning);
     void exportCsv();
     void exportPdf();
+    // Asks where to save the shown report (titled `title`, a `suffix` file offered with `filter`)
+    // and writes it there with `write`, saying on the page and in a toast how it went.
+    void exportTo(const QString& title, const QString& suffix, const QString& filter,
+        std::function<Status(const QString& path, const PeriodReport& report)> write);
     void print();
     QString hubName() const;
     QString periodText() const;
