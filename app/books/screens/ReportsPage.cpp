@@ -73,13 +73,13 @@ QPushButton* button(const QString& text, const QString& objectName, QWidget* par
 
 // The charts as they are drawn: each with its title, its part of the report and whether its
 // labels are days.
-struct ChartSpec {
+struct ChartKind {
     const char* objectName;
     const char* title;
     QList<PeriodReport::Share> PeriodReport::*shares;
     bool days;
 };
-const ChartSpec kCharts[] = {
+const ChartKind kCharts[] = {
     {"chartPerDay", "Takings per Day", &PeriodReport::perDay, true},
     {"chartPerConsole", "Takings per Console", &PeriodReport::perConsole, false},
     {"chartPerConsoleType", "Takings per Console Type", &PeriodReport::perConsoleType, false},
@@ -198,10 +198,10 @@ ReportsPage::ReportsPage(AppContext& ctx, QWidget* parent)
 
     auto* charts = new QGridLayout;
     int index = 0;
-    for (const ChartSpec& spec : kCharts) {
-        auto* view = new QChartView(reportcharts::barChart(QString::fromLatin1(spec.title), {}, m_theme), body);
-        view->setObjectName(QString::fromLatin1(spec.objectName));
-        view->setAccessibleName(QString::fromLatin1(spec.title));
+    for (const ChartKind& kind : kCharts) {
+        auto* view = new QChartView(reportcharts::barChart(QString::fromLatin1(kind.title), {}, m_theme), body);
+        view->setObjectName(QString::fromLatin1(kind.objectName));
+        view->setAccessibleName(QString::fromLatin1(kind.title));
         view->setRenderHint(QPainter::Antialiasing);
         view->setMinimumHeight(260);
         view->setFrameShape(QFrame::NoFrame);
@@ -353,10 +353,10 @@ void ReportsPage::showReport(const PeriodReport& report)
     m_note->setVisible(!note.isEmpty());
 
     for (int i = 0; i < m_charts.size(); ++i) {
-        const ChartSpec& spec = kCharts[i];
+        const ChartKind& kind = kCharts[i];
         QChart* old = m_charts.at(i)->chart();
         m_charts.at(i)->setChart(
-            reportcharts::barChart(QString::fromLatin1(spec.title), report.*(spec.shares), m_theme, spec.days));
+            reportcharts::barChart(QString::fromLatin1(kind.title), report.*(kind.shares), m_theme, kind.days));
         delete old;
     }
 
@@ -422,9 +422,9 @@ QList<reportdocument::Chart> paperCharts(const PeriodReport& report, const Theme
 {
     const Theme paper(false, screen.swatch());
     QList<reportdocument::Chart> charts;
-    for (const ChartSpec& spec : kCharts) {
-        const QString title = QString::fromLatin1(spec.title);
-        QChart* chart = reportcharts::barChart(title, report.*(spec.shares), paper, spec.days);
+    for (const ChartKind& kind : kCharts) {
+        const QString title = QString::fromLatin1(kind.title);
+        QChart* chart = reportcharts::barChart(title, report.*(kind.shares), paper, kind.days);
         chart->setTitle(QString());
         charts << reportdocument::Chart {title, reportcharts::picture(chart, QSize(900, 430))};
     }
