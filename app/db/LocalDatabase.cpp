@@ -401,6 +401,7 @@ Status LocalDatabase::transaction(const std::function<Status()>& body, Durabilit
 
 void LocalDatabase::touched(const QString& table)
 {
+    ++m_writes[table];
     if (m_depth > 0)
         m_pending.insert(table);
     else

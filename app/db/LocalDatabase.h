@@ -6,6 +6,7 @@
 #include "Sqlite.h"
 #include "core/Result.h"
 
+#include <QHash>
 #include <QObject>
 #include <QPointer>
 #include <QSet>
@@ -100,6 +101,10 @@ public:
 
     QString selectSql(const QString& table, const QStringList& columns, const Query& query) const;
 
+    // How many writes this connection has made to `table` (rolled-back ones included): a reader
+    // that keeps what it read knows it is still current while the count stays the same.
+    quint64 writesTo(const QString& table) const { return m_writes.value(table); }
+
 signals:
     // A read failed for a reason of the database (not of a search pattern someone typed).
     void queryFailed(const QString& error);
@@ -137,6 +142,7 @@ private:
     QSet<QString> m_pending;     // tables written inside the open transaction
     bool m_deliveryQueued = false;
     QList<QPointer<LiveQuery>> m_live;
+    QHash<QString, quint64> m_writes;
 };
 
 template <TableRow R>

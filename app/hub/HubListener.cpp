@@ -99,22 +99,28 @@ void HubListener::enterNewCustomers(const DocumentArray& clients)
 {
     if (clients.isEmpty())
         return;
-    // The customers in the table now, read once: the desk may have removed some since the last
-    // snapshot (a log-out empties the table), and those come in again like new ones.
-    const auto entered = m_ctx.db().get<EnteredCustomer>();
-    if (!entered)
-        return;
-    QSet<QString> known;
-    known.reserve(entered->size() + clients.size());
-    for (const EnteredCustomer& row : *entered)
-        known.insert(row.uid);
+    // The uids in the table, read again only when the table was written since the last read: the
+    // desk may have removed some (a log-out empties the table), and those come in again like new
+    // ones. Most snapshots (a booking made or changed) then cost no read at all.
+    const QString table = QString::fromLatin1(EnteredCustomer::kTable);
+    if (m_enteredAtWrites != m_ctx.db().writesTo(table)) {
+        const auto entered = m_ctx.db().get<EnteredCustomer>();
+        if (!entered)
+            return;
+        m_entered.clear();
+        m_entered.reserve(entered->size() + clients.size());
+        for (const EnteredCustomer& row : *entered)
+            m_entered.insert(row.uid);
+        m_enteredAtWrites = m_ctx.db().writesTo(table);
+    }
+    QSet<QString> seen; // a second entry of one uid in the same snapshot
     QList<OnlineUserCompanion> fresh;
     for (const DocumentValue& entry : clients) {
         const QString uid = textOf(entry.value(QStringLiteral("uid")));
         // A customer already there is skipped without a word, as is a second entry of one uid.
-        if (known.contains(uid))
+        if (m_entered.contains(uid) || seen.contains(uid))
             continue;
-        known.insert(uid);
+        seen.insert(uid);
         OnlineUserCompanion customer;
         customer.uid = uid;
         customer.name = textOf(entry.value(QStringLiteral("name")));
@@ -132,14 +138,24 @@ void HubListener::enterNewCustomers(const DocumentArray& clients)
     // are the cloud's copy, so the UI thread does not wait for the disk: should a power cut lose
     // them, the next snapshot enters them again.
     QStringList joined;
+    QStringList joinedUids;
     const Status written = m_ctx.db().transaction(
         [&]() -> Status {
             for (const OnlineUserCompanion& customer : std::as_const(fresh))
-                if (m_ctx.db().insert(customer))
+                if (m_ctx.db().insert(customer)) {
                     joined.append(*customer.name);
+                    joinedUids.append(*customer.uid);
+                }
             return {};
         },
         LocalDatabase::Durability::Mirror);
+    // The uids known stay current through the desk's own commit; after a failed one they are read
+    // again (the write count moved on).
+    if (written) {
+        for (const QString& uid : std::as_const(joinedUids))
+            m_entered.insert(uid);
+        m_enteredAtWrites = m_ctx.db().writesTo(table);
+    }
     // Nothing was entered when the commit failed: nobody is announced.
     if (written && !joined.isEmpty())
         m_ctx.notifyDesktop(QStringLiteral("New Online User"), joinedAnnouncement(joined));

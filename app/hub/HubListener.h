@@ -3,6 +3,7 @@
 #include "cloud/DocumentStore.h"
 
 #include <QObject>
+#include <QSet>
 
 #include <memory>
 
@@ -46,6 +47,10 @@ private:
     AppContext& m_ctx;
     std::unique_ptr<AnnouncedBookings> m_announced;
     DocumentStore::Handle m_handle = 0;
+    // The uids in the online customers' table, as read when the table had had this many writes
+    // (none read yet: a count no table has).
+    QSet<QString> m_entered;
+    quint64 m_enteredAtWrites = ~quint64(0);
 };
 
 } // namespace velmo
