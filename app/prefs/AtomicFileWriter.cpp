@@ -4,6 +4,8 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <utility>
+
 namespace velmo {
 
 AtomicFileWriter::AtomicFileWriter(QString path) : m_path(std::move(path)), m_thread([this] { run(); }) {}
@@ -19,7 +21,7 @@ AtomicFileWriter::~AtomicFileWriter()
     m_thread.join();
 }
 
-void AtomicFileWriter::submit(QByteArray content)
+void AtomicFileWriter::submit(Producer content)
 {
     {
         std::lock_guard lock(m_mutex);
@@ -57,11 +59,11 @@ void AtomicFileWriter::run()
         m_changed.wait(lock, [&] { return m_stop || m_written < m_submitted; });
         if (m_written >= m_submitted && m_stop)
             return;
-        const QByteArray content = m_pending;
+        const Producer produce = std::exchange(m_pending, {});
         const quint64 generation = m_submitted;
         lock.unlock();
         // A failed write is not reported: the in-memory value stays as written for this run.
-        writeNow(m_path, content);
+        writeNow(m_path, produce());
         lock.lock();
         m_written = generation;
         m_changed.notify_all();

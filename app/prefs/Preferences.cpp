@@ -166,17 +166,21 @@ void Preferences::persist()
 {
     if (m_writesBlocked)
         return;
-    QJsonObject all;
-    // Entries this version cannot read are written back as they were found.
-    for (auto it = m_unread.cbegin(); it != m_unread.cend(); ++it)
-        all.insert(it.key(), it.value());
-    for (auto it = m_values.cbegin(); it != m_values.cend(); ++it)
-        all.insert(it.key(), encode(it.value()));
-    QJsonObject root;
-    root.insert(u"values", all);
     if (!m_writer)
         m_writer = std::make_unique<AtomicFileWriter>(m_path);
-    m_writer->submit(QJsonDocument(root).toJson(QJsonDocument::Compact));
+    // Encoded on the writer's thread from copies of both tables (the copies share their data until
+    // the next change here), so a change costs the UI thread next to nothing.
+    m_writer->submit([unread = m_unread, values = m_values] {
+        QJsonObject all;
+        // Entries this version cannot read are written back as they were found.
+        for (auto it = unread.cbegin(); it != unread.cend(); ++it)
+            all.insert(it.key(), it.value());
+        for (auto it = values.cbegin(); it != values.cend(); ++it)
+            all.insert(it.key(), encode(it.value()));
+        QJsonObject root;
+        root.insert(u"values", all);
+        return QJsonDocument(root).toJson(QJsonDocument::Compact);
+    });
 }
 
 void Preferences::flush()
