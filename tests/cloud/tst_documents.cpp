@@ -25,6 +25,7 @@ char* toString(const DocumentValue& value)
 namespace {
 
 constexpr int kWaitMs = 40000;
+constexpr int kCallMinutesMs = 10 * 60 * 1000;
 
 using test::await;
 
@@ -55,9 +56,11 @@ class TestDocuments : public QObject {
     QString m_emulator; // host:port of the fixture's emulator
 
     std::unique_ptr<DocumentStore> store(
-        const QString& project, const QString& hostAndPort = {}, int keepaliveMs = 30000)
+        const QString& project, const QString& hostAndPort = {}, int keepaliveMs = 30000, int callTimeoutMs = 0)
     {
         DocumentStoreOptions options;
+        if (callTimeoutMs > 0)
+            options.callTimeoutMs = callTimeoutMs;
         options.endpoint = DocumentEndpoint::emulator(hostAndPort.isEmpty() ? m_emulator : hostAndPort, project);
         options.keepaliveMs = keepaliveMs;
         options.keepaliveTimeoutMs = std::min(keepaliveMs, 10000);
@@ -406,7 +409,8 @@ private slots:
         QVERIFY(emulator.start());
         const QString path = QStringLiteral("hub/owner");
         for (const Server server : {a, a, a, a, a, a, a, a, Server::Frozen, Server::Gone}) {
-            auto s = store(projectFor("destroyedWithCallsInFlight"), emulator.hostAndPort());
+            // Calls that would wait ten minutes for their deadline: the end must not wait for them.
+            auto s = store(projectFor("destroyedWithCallsInFlight"), emulator.hostAndPort(), 30000, kCallMinutesMs);
             QVERIFY(write(*s, path, {{"n", 1}}).ok());
             int answers = 0;
             const auto count = [&](auto) { ++answers; };
@@ -430,7 +434,8 @@ private slots:
             QElapsedTimer timer;
             timer.start();
             s.reset();
-            QVERIFY(timer.elapsed() < 3000);
+            // Far below the calls' deadline, far above what a loaded machine takes to end the store.
+            QVERIFY2(timer.elapsed() < kCallMinutesMs / 10, qPrintable(QString::number(timer.elapsed())));
             QTest::qWait(300);
             QCOMPARE(answers, 0);
             if (server == Server::Frozen)

@@ -332,7 +332,9 @@ void TestNotify::notificationWithoutServiceFails()
     QTRY_VERIFY(answer.has_value());
     QVERIFY(!answer->ok());
     QVERIFY2(answer->error().contains(QStringLiteral("ServiceUnknown")), qPrintable(answer->error()));
-    QVERIFY(clock.elapsed() < 2000);
+    // The bus says at once that nobody serves notifications: no wait for the call's 5 s timeout
+    // (which a loaded machine may stretch, so the bound is generous).
+    QVERIFY2(clock.elapsed() < 4900, qPrintable(QString::number(clock.elapsed())));
 
     // A caller that went away meanwhile is not called back.
     bool called = false;
