@@ -654,12 +654,14 @@ public:
     // Stores the sums of claimed stretches whose claim is still there.
     void keep(const QHash<SpanKey, qint64>& claims, const QHash<SpanKey, ReportTally>& sums)
     {
-        if (claims.isEmpty() || !openWriter() || !m_writer.exec(QStringLiteral("BEGIN IMMEDIATE;")))
+        if (claims.isEmpty() || !openWriter())
             return;
         auto update = m_writer.prepare(QStringLiteral(
             "UPDATE report_partial SET data = ?, claim = 0 WHERE from_utc = ? AND until_utc = ? AND claim = ?"));
-        bool ok = update.ok();
-        for (auto it = claims.cbegin(); ok && it != claims.cend(); ++it) {
+        if (!update)
+            return;
+        // Each part in a write of its own: the desk's own writes never wait for more than one.
+        for (auto it = claims.cbegin(); it != claims.cend(); ++it) {
             const auto tally = sums.constFind(it.key());
             if (tally == sums.cend())
                 continue;
@@ -669,11 +671,11 @@ public:
             st.bind(2, it.key().first);
             st.bind(3, it.key().second);
             st.bind(4, it.value());
-            ok = st.step() == 101 /* SQLITE_DONE */;
+            const bool stored = st.step() == 101 /* SQLITE_DONE */;
             st.reset();
+            if (!stored)
+                return;
         }
-        if (!ok || !m_writer.exec(QStringLiteral("COMMIT;")))
-            (void)m_writer.exec(QStringLiteral("ROLLBACK;"));
     }
 
 private:
