@@ -49,6 +49,8 @@ struct PeriodReport {
     QList<Occupancy> occupancy; // by console, then hour
     QList<Customer> busiestCustomers; // the most plays first, named customers only
     QList<Unitemised> unitemised; // in time order
+
+    bool operator==(const PeriodReport&) const = default;
 };
 
 } // namespace velmo

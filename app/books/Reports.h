@@ -25,8 +25,17 @@ std::pair<DateTime, DateTime> periodOf(QDate first, QDate last);
 // How many customers the busiest list holds.
 inline constexpr int kBusiestCustomers = 10;
 
-// Reads the report; stops with "interrupted" when `cancelled` is set while it reads.
-Result<PeriodReport> compute(
+// Reads the report; stops with "interrupted" when `cancelled` is set while it reads. Whole days and
+// months before `today` (the system's date when not given) are summed once and kept in the
+// database (on a short connection of its own, so a reading connection works), so that a report
+// over years reads those sums and the books of the days since; the report is the same, to the
+// pesewa, as the plain reading of every charge. Keeping the sums is never required: a report whose
+// sums cannot be written is read all the same.
+Result<PeriodReport> compute(sql::Connection& connection, QDate first, QDate last,
+    const std::atomic<bool>* cancelled = nullptr, QDate today = QDate());
+
+// The same report read plainly, from every charge of the period (for comparison).
+Result<PeriodReport> readPlain(
     sql::Connection& connection, QDate first, QDate last, const std::atomic<bool>* cancelled = nullptr);
 
 } // namespace reports

@@ -104,7 +104,9 @@ Status createOrUpgrade(sql::Connection& conn)
     if (Status s = conn.exec(QStringLiteral("PRAGMA user_version = %1;").arg(schema::kVersion)); !s)
         return fail(s.error());
     // Indexes speed up the lists; a file whose columns differ (changed by hand) works without them.
-    for (const QString& index : schema::indexStatements()) {
+    // So do the triggers that keep the reports' stored parts true: without them the reports are
+    // read from the books alone.
+    for (const QString& index : schema::indexStatements() + schema::triggerStatements()) {
         (void)conn.exec(QStringLiteral("SAVEPOINT idx;"));
         if (conn.exec(index))
             (void)conn.exec(QStringLiteral("RELEASE idx;"));

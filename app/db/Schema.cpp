@@ -155,6 +155,14 @@ QList<TableDef> deskTables()
           col("opening_float", "REAL"), col("ended_at", "INTEGER", QStringLiteral("0")),
           col("closed_at", "INTEGER", QStringLiteral("0")), col("counted_cash", "REAL", QStringLiteral("0.0"))},
          {}},
+        // The owner's reports over whole past days and months, summed once and kept: the instants
+        // covered [`from_utc`, `until_utc`), the local time zone they were summed in, and the sums
+        // (`data`, the books' own form). `claim` is non-zero while a reader sums the part: the
+        // triggers drop the row if the books change meanwhile, and the reader then keeps nothing.
+        {QStringLiteral("report_partial"),
+         {col("from_utc", "INTEGER"), col("until_utc", "INTEGER"), col("zone", "TEXT"),
+          col("claim", "INTEGER", QStringLiteral("0")), col("data", "BLOB", QStringLiteral("x''"))},
+         {QStringLiteral("from_utc"), QStringLiteral("until_utc")}},
     };
 }
 
@@ -198,6 +206,8 @@ UpgradeStep upgradeStep(int fromVersion)
         return {{QStringLiteral("play_console_type"), QStringLiteral("owed_portion")}, {}};
     case 6:
         return {{QStringLiteral("charge_item"), QStringLiteral("balance_change"), QStringLiteral("shift")}, {}};
+    case 7:
+        return {{QStringLiteral("report_partial")}, {}};
     default:
         return {};
     }
@@ -331,6 +341,48 @@ QStringList indexStatements()
         QStringLiteral("CREATE INDEX IF NOT EXISTS shift_by_opening ON shift (opened_at);"),
         // The current shift, looked up by every charge and balance change.
         QStringLiteral("CREATE INDEX IF NOT EXISTS shift_current ON shift (id) WHERE ended_at = 0;"),
+    };
+}
+
+QStringList triggerNames()
+{
+    return {QStringLiteral("report_partial_charge_added"), QStringLiteral("report_partial_charge_changed"),
+        QStringLiteral("report_partial_charge_deleted"), QStringLiteral("report_partial_balance_added"),
+        QStringLiteral("report_partial_balance_changed"), QStringLiteral("report_partial_balance_deleted")};
+}
+
+QStringList triggerStatements()
+{
+    // The parts holding an instant start at most the longest part's length before it.
+    const QString longest = QString::number(kLongestReportPartSeconds);
+    auto at = [&](const QString& instant) {
+        return QStringLiteral("DELETE FROM report_partial WHERE from_utc <= %1 AND from_utc > %1 - %2 "
+                              "AND until_utc > %1;")
+            .arg(instant, longest);
+    };
+    auto ofPlay = [&](const QString& record) {
+        return QStringLiteral("DELETE FROM report_partial WHERE rowid IN (SELECT p.rowid FROM charge_item AS c, "
+                              "report_partial AS p WHERE c.record_id = %1 AND p.from_utc <= c.charged_at "
+                              "AND p.from_utc > c.charged_at - %2 AND p.until_utc > c.charged_at);")
+            .arg(record, longest);
+    };
+    const QStringList names = triggerNames();
+    auto trigger = [](const QString& name, const char* event, const char* table, const QString& body) {
+        return QStringLiteral("CREATE TRIGGER IF NOT EXISTS %1 AFTER %2 ON %3 BEGIN %4 END;")
+            .arg(name, QLatin1String(event), QLatin1String(table), body);
+    };
+    return {
+        // The new row is in the table already: the play's charges include it.
+        trigger(names.at(0), "INSERT", "charge_item", ofPlay(QStringLiteral("NEW.record_id"))),
+        trigger(names.at(1), "UPDATE", "charge_item",
+            at(QStringLiteral("OLD.charged_at")) + QLatin1Char(' ') + ofPlay(QStringLiteral("OLD.record_id"))
+                + QLatin1Char(' ') + ofPlay(QStringLiteral("NEW.record_id"))),
+        trigger(names.at(2), "DELETE", "charge_item",
+            at(QStringLiteral("OLD.charged_at")) + QLatin1Char(' ') + ofPlay(QStringLiteral("OLD.record_id"))),
+        trigger(names.at(3), "INSERT", "balance_change", at(QStringLiteral("NEW.changed_at"))),
+        trigger(names.at(4), "UPDATE", "balance_change",
+            at(QStringLiteral("OLD.changed_at")) + QLatin1Char(' ') + at(QStringLiteral("NEW.changed_at"))),
+        trigger(names.at(5), "DELETE", "balance_change", at(QStringLiteral("OLD.changed_at"))),
     };
 }
 

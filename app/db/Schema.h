@@ -9,7 +9,11 @@
 
 namespace velmo::schema {
 
-inline constexpr int kVersion = 7;
+inline constexpr int kVersion = 8;
+
+// The longest stretch of time a stored part of a report covers (a month and a little more), so
+// that the part holding an instant is found among those starting shortly before it.
+inline constexpr qint64 kLongestReportPartSeconds = 40 * 86400;
 
 struct ColumnDef {
     QString name;
@@ -39,7 +43,8 @@ QList<TableDef> tables(const QString& timerPasswordDefault, qint64 createdAtSeco
 // each running or paused play was sold on, by record id, so a play whose console was deleted is
 // still priced) and `owed_portion` (portions of play that could not be charged when they were
 // due, kept until they are charged); and by version 7 the owner's books: `charge_item` (every
-// charge itemised), `balance_change` (every change of a customer's balance) and `shift`.
+// charge itemised), `balance_change` (every change of a customer's balance) and `shift`; and by
+// version 8 `report_partial`: the owner's reports over past days and months, kept summed.
 QList<TableDef> deskTables();
 
 // The table definitions of this build (the default attendant password of the build settings).
@@ -51,19 +56,19 @@ QString quoteIdentifier(const QString& name);
 QString addColumnStatement(const TableDef& table, QStringView column);
 
 // What one upgrade step adds, by the version it starts from: whole tables, then columns (table,
-// column), each in the order they are added. Nothing for versions without a step (1, 6 and above).
+// column), each in the order they are added. Nothing for versions without a step (1, 8 and above).
 struct UpgradeStep {
     QStringList tables;
     QList<std::pair<QString, QString>> columns;
 };
 UpgradeStep upgradeStep(int fromVersion);
 
-// Statements of one upgrade step, by the version found in the file (none for 1 and 7). The
-// steps from 5 and 6 only add the desk's tables (the one from 5 also fills the play types of the
+// Statements of one upgrade step, by the version found in the file (none for 1 and 8). The
+// steps from 5, 6 and 7 only add the desk's tables (the one from 5 also fills the play types of the
 // plays running or paused then): every table, column, index and row before them stays as it was.
 QStringList upgradeStatements(int fromVersion, const QList<TableDef>& tables);
 
-// The column names of every table at a schema version from 2 to 7: the current tables without what
+// The column names of every table at a schema version from 2 to 8: the current tables without what
 // the later upgrade steps add. Tables that did not exist yet are left out.
 QHash<QString, QStringList> columnsAtVersion(int version);
 
@@ -80,5 +85,13 @@ QStringList missingFrom(const QHash<QString, QStringList>& fileColumns);
 
 // Indexes for the columns that the lists filter and sort on; they do not change the tables.
 QStringList indexStatements();
+
+// Triggers that drop every stored part of a report that a write of the books makes wrong: a charge
+// or balance change written, changed or deleted at an instant the part covers, and any part
+// holding another charge of the same play (the part's list of plays charged beyond it changes).
+// They run inside the write's own transaction, whoever writes.
+QStringList triggerStatements();
+// Their names, for readers that trust the stored parts only while the triggers are there.
+QStringList triggerNames();
 
 } // namespace velmo::schema

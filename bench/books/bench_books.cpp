@@ -1,15 +1,18 @@
 // The owner's reports over five years of a busy lounge: each period the Reports page offers (today,
 // this week, this month, a year, five years), read by reports::compute on a reading connection as
-// the page does, against the plain SQLite C API running the same totals as SQL aggregates (takings,
-// plays and time sold; per day, console, console type and attendant; the busiest customers;
-// payments and credit; the days' sales entries), interleaved run by run. The plain queries leave
-// out the occupancy map, which the report spreads over the hours each portion covered.
+// the page does, cold (nothing kept: every past day and month of the period is summed and kept) and
+// warm (the next report, from the kept sums and the books of today), against the plain SQLite C API
+// running the same totals as SQL aggregates (takings, plays and time sold; per day, console, console
+// type and attendant; the busiest customers; payments and credit; the days' sales entries),
+// interleaved run by run. The plain queries leave out the occupancy map, which the report spreads
+// over the hours each portion covered. Each report is checked against the plain reading of every
+// charge (reports::readPlain), to the last digit.
 //
 //   bench_books [--db=FILE] [--runs=N] [--plays=N]         the reports (default /tmp/velmo-books-1m.sqlite)
 //   bench_books --upgrade [--db=FILE] [--runs=N]           the upgrade of that file, made version 5
 //
-// The database is made once (a few minutes for 1M plays) and kept at FILE for the next run. Every
-// figure is the median of the runs, in milliseconds.
+// The database is made once (a few minutes for 1M plays) and kept at FILE for the next run; an older
+// one is brought up to date when opened. Every figure is the median of the runs, in milliseconds.
 #include "books/Reports.h"
 #include "db/LocalDatabase.h"
 #include "db/ReadWorker.h"
@@ -113,6 +116,8 @@ QString digestOf(const PeriodReport& r)
         QCryptographicHash::hash(parts.join(QLatin1Char('|')).toUtf8(), QCryptographicHash::Sha256).toHex().left(12));
 }
 
+bool rawExec(const QString& path, const QString& sql);
+
 QString option(const QStringList& args, const QString& name, const QString& fallback)
 {
     for (const QString& a : args)
@@ -135,6 +140,17 @@ void ensureDatabase(const QString& path, int plays)
 
 int benchReports(const QString& path, int runs)
 {
+    // An older file is brought up to date first (the kept sums of reports came with version 8).
+    {
+        QElapsedTimer opened;
+        opened.start();
+        LocalDatabase db(path);
+        if (Status s = db.open(); !s) {
+            std::fprintf(stderr, "%s\n", qPrintable(s.error()));
+            return 1;
+        }
+        std::printf("opened (and brought up to date) in %.0f ms\n", opened.nsecsElapsed() / 1e6);
+    }
     sql::Connection reading;
     if (const QString error = ReadWorker::openReading(reading, path); !error.isEmpty()) {
         std::fprintf(stderr, "%s\n", qPrintable(error));
@@ -159,34 +175,47 @@ int benchReports(const QString& path, int runs)
         {"a year", today.addYears(-1).addDays(1)},
         {"five years", today.addYears(-5).addDays(1)},
     };
-    std::printf("%-11s %10s %10s %8s %9s %12s  %s\n", "period", "report ms", "plain ms", "ratio", "charges", "takings",
-        "digest");
+    std::printf("%-11s %9s %9s %9s %7s %7s %9s %12s  %s\n", "period", "cold ms", "warm ms", "plain ms", "cold x",
+        "warm x", "charges", "takings", "digest");
     for (const auto& period : periods) {
-        std::vector<double> reportMs, plainMs;
+        std::vector<double> coldMs, warmMs, plainMs;
         PeriodReport report;
         const auto [from, until] = reports::periodOf(period.first, today);
         for (int run = 0; run < runs; ++run) {
+            // Cold: nothing kept, so the report sums (and keeps) every past day and month it covers.
+            if (!rawExec(path, QStringLiteral("DELETE FROM report_partial;")))
+                return 1;
+            for (std::vector<double>* times : {&coldMs, &warmMs}) {
+                QElapsedTimer timer;
+                timer.start();
+                const Result<PeriodReport> computed = reports::compute(reading, period.first, today, nullptr, today);
+                times->push_back(timer.nsecsElapsed() / 1e6);
+                if (!computed) {
+                    std::fprintf(stderr, "%s\n", qPrintable(computed.error()));
+                    return 1;
+                }
+                report = *computed;
+            }
             QElapsedTimer timer;
             timer.start();
-            const Result<PeriodReport> computed = reports::compute(reading, period.first, today);
-            reportMs.push_back(timer.nsecsElapsed() / 1e6);
-            if (!computed) {
-                std::fprintf(stderr, "%s\n", qPrintable(computed.error()));
-                return 1;
-            }
-            report = *computed;
-            timer.restart();
             if (plain.run(from.secondsSinceEpoch(), until.secondsSinceEpoch()) < 0)
                 return 1;
             plainMs.push_back(timer.nsecsElapsed() / 1e6);
         }
+        // The kept sums must give the plain reading's report, to the last digit.
+        const Result<PeriodReport> whole = reports::readPlain(reading, period.first, today);
+        const bool same = whole && *whole == report;
         const auto count
             = reading.query(QStringLiteral("SELECT count(*) FROM charge_item WHERE charged_at >= ? AND charged_at < ?"),
                 {from.secondsSinceEpoch(), until.secondsSinceEpoch()});
-        std::printf("%-11s %10.1f %10.1f %8.2f %9lld %12.2f  %s\n", period.name, median(reportMs), median(plainMs),
-            median(reportMs) / std::max(0.001, median(plainMs)),
-            count ? std::get<qint64>(count->first().first()) : -1LL, report.takings, qPrintable(digestOf(report)));
+        const double plainMedian = std::max(0.001, median(plainMs));
+        std::printf("%-11s %9.1f %9.1f %9.1f %7.2f %7.2f %9lld %12.2f  %s %s\n", period.name, median(coldMs),
+            median(warmMs), median(plainMs), median(coldMs) / plainMedian, median(warmMs) / plainMedian,
+            count ? std::get<qint64>(count->first().first()) : -1LL, report.takings, qPrintable(digestOf(report)),
+            same ? "same as plain reading" : "DIFFERS from plain reading");
         std::fflush(stdout);
+        if (!same)
+            return 1;
     }
     return 0;
 }

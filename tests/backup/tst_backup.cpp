@@ -10,6 +10,7 @@
 #include "backup/OnlineBackup.h"
 #include "db/FaultHooks.h"
 #include "db/LocalDatabase.h"
+#include "db/Schema.h"
 #include "prefs/Preferences.h"
 #include "support/TestContext.h"
 
@@ -175,7 +176,7 @@ void TestBackup::copyIsCheckedPrivateAndOfOneMoment()
     QCOMPARE(made->rowCounts.value(QStringLiteral("record")), rowsIn(live, "record"));
     QCOMPARE(made->plays, rowsIn(live, "record"));
     QCOMPARE(made->lastSale, std::optional<qint64>(1'790'000'000 + 299 * 60 + 3600));
-    QCOMPARE(made->schemaVersion, 7);
+    QCOMPARE(made->schemaVersion, schema::kVersion);
     QVERIFY(made->verified);
     QCOMPARE(quickCheck(target), QString());
     // A plain file that opens anywhere, private, with its record beside it and nothing else.
@@ -596,7 +597,7 @@ void TestBackup::olderSchemaIsBackedUpBeforeUpgradeAndRestored()
         "DROP TABLE charge_item; DROP TABLE balance_change; DROP TABLE shift; PRAGMA user_version = 6;")));
     QCOMPARE(BackupService::fileSchemaVersion(live), 6);
     t.restart();
-    QCOMPARE(BackupService::fileSchemaVersion(live), 7);
+    QCOMPARE(BackupService::fileSchemaVersion(live), schema::kVersion);
     BackupService& service = t.app().backups();
     const QList<BackupRecord> backups = listed(service);
     QCOMPARE(backups.size(), 1);
@@ -612,7 +613,7 @@ void TestBackup::olderSchemaIsBackedUpBeforeUpgradeAndRestored()
     QVERIFY(addPlaysAndSales(live, 7, 1'791'000'000));
     const Status s = restored(service, before);
     QVERIFY2(s, qPrintable(s.error()));
-    QCOMPARE(BackupService::fileSchemaVersion(live), 7);
+    QCOMPARE(BackupService::fileSchemaVersion(live), schema::kVersion);
     QCOMPARE(rowsIn(live, "record"), 5);
     QCOMPARE(rowsIn(live, "charge_item"), 0);
     QCOMPARE(rowsIn(live, "shift"), 0);

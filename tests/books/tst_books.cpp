@@ -9,11 +9,16 @@
 #include "core/DateFormats.h"
 #include "core/TimeOfDay.h"
 #include "db/LocalDatabase.h"
+#include "db/FaultHooks.h"
 #include "db/Records.h"
 #include "support/TestContext.h"
 
+#include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <time.h>
 
 using namespace velmo;
 using namespace std::chrono_literals;
@@ -29,7 +34,122 @@ private slots:
     void exportIsQuotedAndWhole();
     void playChargesAreItsItems_data();
     void playChargesAreItsItems();
+    void keptReportsAreThePlainReading();
+    void writesDropTheKeptDaysTheyChange_data();
+    void writesDropTheKeptDaysTheyChange();
+    void aReportWhosePartsCannotBeKeptIsReadAllTheSame();
+    void anotherTimeZoneIsNotServedKeptParts();
 };
+
+namespace {
+
+// Every figure of a report, to the last digit, so that a difference shows where it is.
+QString describe(const PeriodReport& r)
+{
+    QStringList lines;
+    auto number = [](double v) { return QString::number(v, 'g', 17); };
+    lines << QStringLiteral("takings %1 plays %2 seconds %3 payments %4 credit %5")
+                 .arg(number(r.takings))
+                 .arg(r.plays)
+                 .arg(r.secondsSold)
+                 .arg(number(r.payments), number(r.credit));
+    for (const auto& [title, list] : {std::pair {"day", &r.perDay}, {"console", &r.perConsole},
+             {"type", &r.perConsoleType}, {"attendant", &r.perAttendant}})
+        for (const PeriodReport::Share& share : *list)
+            lines << QStringLiteral("%1 %2 %3").arg(QLatin1String(title), share.label, number(share.amount));
+    for (const PeriodReport::Occupancy& o : r.occupancy)
+        lines << QStringLiteral("occupancy %1 %2 %3").arg(o.console).arg(o.hour).arg(number(o.hours));
+    for (const PeriodReport::Customer& c : r.busiestCustomers)
+        lines << QStringLiteral("customer %1 %2 %3").arg(c.name).arg(c.plays).arg(number(c.amount));
+    for (const PeriodReport::Unitemised& u : r.unitemised)
+        lines << QStringLiteral("unitemised %1 %2").arg(u.day, number(u.amount));
+    return lines.join(QLatin1Char('\n'));
+}
+
+// The kept parts of reports, by the local day they start on, and whether they are summed yet.
+QStringList keptParts(LocalDatabase& db)
+{
+    QStringList parts;
+    const auto rows = db.connection()->query(
+        QStringLiteral("SELECT from_utc, until_utc, claim FROM report_partial ORDER BY from_utc"));
+    for (const sql::Row& row : *rows) {
+        const DateTime from = DateTime::fromSeconds(std::get<qint64>(row.at(0)));
+        const qint64 days = (std::get<qint64>(row.at(1)) - std::get<qint64>(row.at(0)) + 7200) / 86400;
+        parts << from.toQDateTime().date().toString(Qt::ISODate) + (days > 1 ? QStringLiteral(" month") : QString())
+                + (std::get<qint64>(row.at(2)) != 0 ? QStringLiteral(" claimed") : QString());
+    }
+    return parts;
+}
+
+bool hasPart(LocalDatabase& db, QDate day)
+{
+    return keptParts(db).contains(day.toString(Qt::ISODate));
+}
+
+// A lounge's books written by the desk's own writer: charges and balance changes at given instants.
+class Books {
+public:
+    explicit Books(LocalDatabase& db) : m_db(db), m_writer(db) { }
+
+    void charge(DateTime when, qint64 record, const QString& user, double amount, qint64 seconds = 1800,
+        const QString& console = QStringLiteral("PS 1"), const QString& attendant = QStringLiteral("Kofi"),
+        const QString& day = QString())
+    {
+        ChargeItemData item;
+        item.chargedAt = when;
+        item.day = day.isEmpty() ? formatDate(when, DateFormat::YearMonthDayLong) : day;
+        item.recordId = record;
+        item.console = console;
+        item.consoleType = console.endsWith(QLatin1Char('1')) || console.endsWith(QLatin1Char('3'))
+            ? QStringLiteral("PS5")
+            : QStringLiteral("PS4");
+        item.user = user;
+        item.attendant = attendant;
+        item.portionSeconds = seconds;
+        item.amount = amount;
+        item.kind = QStringLiteral("Time up");
+        QVERIFY(m_writer.recordCharge(item));
+    }
+    void balance(DateTime when, const QString& kind, double amount)
+    {
+        BalanceChangeData change;
+        change.changedAt = when;
+        change.customerId = 1;
+        change.customer = QStringLiteral("Ama");
+        change.kind = kind;
+        change.amount = amount;
+        change.balanceBefore = QStringLiteral("00.00");
+        change.balanceAfter = QStringLiteral("00.00");
+        QVERIFY(m_writer.recordBalanceChange(change));
+    }
+    void salesEntry(QDate day, const QString& money)
+    {
+        QVERIFY(m_db.connection()->run(QStringLiteral("INSERT INTO financial (money, date) VALUES (?, ?)"),
+            {money, formatDate(DateTime::fromLocal(day.year(), day.month(), day.day()), DateFormat::YearMonthDayLong)}));
+    }
+
+private:
+    LocalDatabase& m_db;
+    BooksWriter m_writer;
+};
+
+// The report read with kept parts and read plainly, compared to the last digit.
+void compareWithPlain(LocalDatabase& db, QDate first, QDate last, QDate today, PeriodReport* kept = nullptr)
+{
+    const auto cached = reports::compute(*db.connection(), first, last, nullptr, today);
+    QVERIFY2(cached.ok(), qPrintable(cached.error()));
+    const auto plain = reports::readPlain(*db.connection(), first, last);
+    QVERIFY2(plain.ok(), qPrintable(plain.error()));
+    const QByteArray period = (first.toString(Qt::ISODate) + QStringLiteral(" to ") + last.toString(Qt::ISODate)).toUtf8();
+    if (!(*cached == *plain))
+        QCOMPARE(describe(*cached) + QStringLiteral("\n") + QString::fromUtf8(period),
+            describe(*plain) + QStringLiteral("\n") + QString::fromUtf8(period));
+    QVERIFY2(*cached == *plain, period.constData());
+    if (kept)
+        *kept = *cached;
+}
+
+} // namespace
 
 void TestBooks::amountsAreTypedAsPrices_data()
 {
@@ -385,6 +505,217 @@ void TestBooks::playChargesAreItsItems()
         const Result<PlayCharges> inside = PlayCharges::read(*db.connection(), ids.value(play));
         return inside ? Status() : Status::failure(inside.error());
     }));
+}
+
+// Months of a lounge's books, written in no particular order: plays charged on several days and
+// across months, portions across midnight, charges just before and after midnight and month ends,
+// sales entries charged to the day before, named customers and guests, balance changes. Reports
+// over random periods read with kept parts equal the plain reading to the last digit, also after
+// rounds of backdated charges, changed and deleted rows.
+void TestBooks::keptReportsAreThePlainReading()
+{
+    test::TestContext t;
+    LocalDatabase& db = t.ctx().db();
+    Books books(db);
+    QRandomGenerator random(20261218);
+    const QDate start(2026, 9, 25);
+    const QDate today(2026, 12, 18);
+    const int days = int(start.daysTo(today)) + 1;
+    const QStringList users = {"Ama", "Kofi", "Guest", "Esi", "Yaw", "Guest"};
+    const QStringList consoles = {"PS 1", "PS 2", "PS 3", "PS 4"};
+    auto someInstant = [&]() {
+        const QDate day = start.addDays(random.bounded(days));
+        switch (random.bounded(4)) {
+        case 0: // about midnight
+            return DateTime::fromLocal(day.year(), day.month(), day.day(), 23, 30 + random.bounded(60));
+        case 1: { // about a month's end
+            const QDate end(day.year(), day.month(), day.daysInMonth());
+            return DateTime::fromLocal(end.year(), end.month(), end.day(), 23, 59, 30 + random.bounded(60));
+        }
+        default:
+            return DateTime::fromLocal(day.year(), day.month(), day.day(), random.bounded(24), random.bounded(60));
+        }
+    };
+    auto someCharges = [&](int count) {
+        for (int i = 0; i < count; ++i) {
+            const DateTime when = someInstant();
+            const QString dayBefore = formatDate(when - std::chrono::hours(24), DateFormat::YearMonthDayLong);
+            books.charge(when, 1 + random.bounded(300), users.at(random.bounded(users.size())),
+                random.bounded(1, 5000) / 100.0, random.bounded(4 * 3600), consoles.at(random.bounded(4)),
+                random.bounded(2) ? QStringLiteral("Kofi") : QStringLiteral("Esi"),
+                random.bounded(20) == 0 ? dayBefore : QString());
+        }
+        for (int i = 0; i < count / 10; ++i)
+            books.balance(someInstant(), random.bounded(2) ? QStringLiteral("Pay") : QStringLiteral("Borrow"),
+                random.bounded(1, 3000) / 100.0);
+    };
+    QVERIFY(db.transaction([&]() -> Status {
+        someCharges(800);
+        for (int i = 0; i < 30; ++i)
+            books.salesEntry(start.addDays(random.bounded(days)), QStringLiteral("%1.50").arg(random.bounded(2000)));
+        return {};
+    }));
+
+    for (int round = 0; round < 5; ++round) {
+        QList<std::pair<QDate, QDate>> periods
+            = {{start, today}, {QDate(2026, 10, 1), QDate(2026, 11, 30)}, {today, today}, {today.addDays(-1), today}};
+        for (int i = 0; i < 12; ++i) {
+            const QDate first = start.addDays(random.bounded(days));
+            periods.append({first, std::min(today.addDays(3), first.addDays(random.bounded(80)))});
+        }
+        for (const auto& [first, last] : periods) {
+            compareWithPlain(db, first, last, today);
+            if (QTest::currentTestFailed())
+                return;
+        }
+        if (round == 0) {
+            // The past days and months are kept, summed; today is not.
+            const QStringList parts = keptParts(db);
+            QVERIFY2(parts.contains(QStringLiteral("2026-10-01 month")), qPrintable(parts.join(u',')));
+            QVERIFY(parts.contains(QStringLiteral("2026-12-17")));
+            QVERIFY(!parts.contains(today.toString(Qt::ISODate)));
+            QVERIFY(std::none_of(parts.cbegin(), parts.cend(), [](const QString& p) { return p.endsWith(u"claimed"); }));
+        }
+        // Backdated charges (some of plays charged already), rows changed and deleted.
+        QVERIFY(db.transaction([&]() -> Status {
+            someCharges(40);
+            auto run = [&](const QString& sql, const QList<sql::Value>& args) {
+                const auto done = db.write(QStringLiteral("charge_item"), sql, args);
+                return done ? Status() : Status::failure(done.error());
+            };
+            for (int i = 0; i < 4; ++i) {
+                if (Status s = run(QStringLiteral("DELETE FROM charge_item WHERE id = ?"), {qint64(1 + random.bounded(800))}); !s)
+                    return s;
+                if (Status s = run(QStringLiteral("UPDATE charge_item SET amount = amount + 1.25 WHERE id = ?"),
+                        {qint64(1 + random.bounded(800))});
+                    !s)
+                    return s;
+                if (Status s = run(QStringLiteral("UPDATE charge_item SET charged_at = ? WHERE id = ?"),
+                        {someInstant().secondsSinceEpoch(), qint64(1 + random.bounded(800))});
+                    !s)
+                    return s;
+            }
+            const auto gone = db.write(QStringLiteral("balance_change"),
+                QStringLiteral("DELETE FROM balance_change WHERE id = ?"), {qint64(1 + random.bounded(80))});
+            return gone ? Status() : Status::failure(gone.error());
+        }));
+    }
+}
+
+// A kept day (Ama's play 1 and Yaw's play 2 on the 10th) is dropped by the write that changes it, in
+// the write's own transaction, and the next report holds the write; the 12th (Esi's play 3) stays.
+void TestBooks::writesDropTheKeptDaysTheyChange_data()
+{
+    QTest::addColumn<QString>("write");
+    QTest::addColumn<double>("takings"); // of the 10th to today, after the write
+    QTest::addColumn<int>("plays");
+    QTest::newRow("a charge backdated into the day") << "backdated" << 42.5 << 4;
+    QTest::newRow("a charge today of a play charged that day") << "same play today" << 42.5 << 3;
+    QTest::newRow("a balance change backdated into the day") << "balance" << 30.0 << 3;
+    QTest::newRow("a charge deleted") << "deleted" << 10.0 << 2;
+    QTest::newRow("a charge's amount changed") << "amount" << 31.0 << 3;
+    QTest::newRow("a charge moved to another day") << "moved" << 30.0 << 3;
+}
+
+void TestBooks::writesDropTheKeptDaysTheyChange()
+{
+    QFETCH(QString, write);
+    QFETCH(double, takings);
+    QFETCH(int, plays);
+    test::TestContext t;
+    LocalDatabase& db = t.ctx().db();
+    Books books(db);
+    const QDate tenth(2026, 12, 10);
+    const QDate today(2026, 12, 18);
+    auto at = [](int day, int hour) { return DateTime::fromLocal(2026, 12, day, hour, 0); };
+    books.charge(at(10, 14), 1, QStringLiteral("Ama"), 20.0);
+    books.charge(at(10, 15), 2, QStringLiteral("Yaw"), 10.0);
+    books.charge(at(12, 15), 3, QStringLiteral("Esi"), 0.0, 0); // a day kept beside
+    PeriodReport before;
+    compareWithPlain(db, tenth, today, today, &before);
+    QCOMPARE(before.takings, 30.0);
+    QVERIFY2(hasPart(db, tenth), qPrintable(keptParts(db).join(u',')));
+    QVERIFY(hasPart(db, QDate(2026, 12, 12)));
+
+    QVERIFY(db.transaction([&]() -> Status {
+        if (write == QLatin1String("backdated"))
+            books.charge(at(10, 20), 9, QStringLiteral("Guest"), 12.5);
+        else if (write == QLatin1String("same play today"))
+            books.charge(at(18, 9), 1, QStringLiteral("Ama"), 12.5);
+        else if (write == QLatin1String("balance"))
+            books.balance(at(10, 16), QStringLiteral("Pay"), 5.0);
+        else if (write == QLatin1String("deleted"))
+            (void)db.remove(QStringLiteral("charge_item"), QStringLiteral("record_id = 1"));
+        else if (write == QLatin1String("amount"))
+            (void)db.write(QStringLiteral("charge_item"),
+                QStringLiteral("UPDATE charge_item SET amount = 21.0 WHERE record_id = 1"));
+        else if (write == QLatin1String("moved"))
+            (void)db.write(QStringLiteral("charge_item"),
+                QStringLiteral("UPDATE charge_item SET charged_at = ? WHERE record_id = 2"),
+                {at(11, 9).secondsSinceEpoch()});
+        // Gone already inside the write's transaction; the other day stays.
+        if (hasPart(db, tenth))
+            return Status::failure(QStringLiteral("the 10th is still kept: ") + keptParts(db).join(u','));
+        return hasPart(db, QDate(2026, 12, 12)) ? Status() : Status::failure(QStringLiteral("the 12th was dropped"));
+    }));
+    PeriodReport after;
+    compareWithPlain(db, tenth, today, today, &after);
+    QCOMPARE(after.takings, takings);
+    QCOMPARE(after.plays, plays);
+    QVERIFY(hasPart(db, tenth));
+}
+
+// Parts that cannot be written (a full disk) are not kept; the report is read all the same.
+void TestBooks::aReportWhosePartsCannotBeKeptIsReadAllTheSame()
+{
+    test::TestContext t;
+    LocalDatabase& db = t.ctx().db();
+    Books books(db);
+    books.charge(DateTime::fromLocal(2026, 12, 10, 14, 0), 1, QStringLiteral("Ama"), 20.0);
+    books.charge(DateTime::fromLocal(2026, 12, 18, 9, 0), 1, QStringLiteral("Ama"), 5.0);
+    sql::faults::setDiskFull(true);
+    const auto restore = qScopeGuard([] { sql::faults::setDiskFull(false); });
+    PeriodReport report;
+    compareWithPlain(db, QDate(2026, 12, 1), QDate(2026, 12, 18), QDate(2026, 12, 18), &report);
+    QCOMPARE(report.takings, 25.0);
+    QCOMPARE(report.plays, 1);
+    QVERIFY(keptParts(db).isEmpty());
+}
+
+// Days kept in one time zone are not served in another: their instants differ, and so do the
+// hours of the day their play time falls in.
+void TestBooks::anotherTimeZoneIsNotServedKeptParts()
+{
+    const QByteArray zoneBefore = qgetenv("TZ");
+    const auto restore = qScopeGuard([&] {
+        if (zoneBefore.isNull())
+            qunsetenv("TZ");
+        else
+            qputenv("TZ", zoneBefore);
+        tzset();
+    });
+    qputenv("TZ", "Africa/Accra");
+    tzset();
+    test::TestContext t;
+    LocalDatabase& db = t.ctx().db();
+    Books books(db);
+    for (int day = 1; day <= 10; ++day)
+        books.charge(DateTime::fromSeconds(1764547200 + day * 86400 + day * 3000), day, QStringLiteral("Ama"),
+            day * 1.5, 5400, QStringLiteral("PS %1").arg(day % 3));
+    const QDate first(2025, 12, 1);
+    const QDate last(2025, 12, 20);
+    const QDate today(2025, 12, 20);
+    PeriodReport inAccra;
+    compareWithPlain(db, first, last, today, &inAccra);
+    QVERIFY(hasPart(db, QDate(2025, 12, 5)));
+
+    for (const char* zone : {"America/New_York", "Europe/London", "Africa/Accra"}) {
+        qputenv("TZ", zone);
+        tzset();
+        PeriodReport there;
+        compareWithPlain(db, first, last, today, &there);
+        QCOMPARE(there.occupancy == inAccra.occupancy, QByteArray(zone) != "America/New_York");
+    }
 }
 
 QTEST_GUILESS_MAIN(TestBooks)

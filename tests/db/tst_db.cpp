@@ -92,6 +92,16 @@ INSERT INTO play_console_type VALUES (2, 'PS5');
 INSERT INTO owed_portion VALUES (1, 1700003000, 3, 'PS 2', 'PS5', 'Esi', 1800, 0, 0, 'Invalid double', 0, 0.0);
 PRAGMA user_version = 6;
 )";
+// Version 7, as a version-7 program left it: the books with a charge, a balance change and a shift.
+const char* kTo7 = R"(
+CREATE TABLE IF NOT EXISTS charge_item (id INTEGER NOT NULL PRIMARY KEY AUTOINCREMENT, charged_at INTEGER NOT NULL, day TEXT NOT NULL, record_id INTEGER NOT NULL, console TEXT NOT NULL, console_type TEXT NOT NULL, user TEXT NOT NULL, attendant TEXT NOT NULL, portion_seconds INTEGER NOT NULL, amount REAL NOT NULL, kind TEXT NOT NULL, shift_id INTEGER NOT NULL DEFAULT 0);
+CREATE TABLE IF NOT EXISTS balance_change (id INTEGER NOT NULL PRIMARY KEY AUTOINCREMENT, changed_at INTEGER NOT NULL, customer_id INTEGER NOT NULL, customer TEXT NOT NULL, attendant TEXT NOT NULL, kind TEXT NOT NULL, amount REAL NOT NULL, balance_before TEXT NOT NULL, balance_after TEXT NOT NULL, shift_id INTEGER NOT NULL DEFAULT 0);
+CREATE TABLE IF NOT EXISTS shift (id INTEGER NOT NULL PRIMARY KEY AUTOINCREMENT, attendant_id INTEGER NOT NULL, attendant TEXT NOT NULL, opened_at INTEGER NOT NULL, opening_float REAL NOT NULL, ended_at INTEGER NOT NULL DEFAULT 0, closed_at INTEGER NOT NULL DEFAULT 0, counted_cash REAL NOT NULL DEFAULT 0.0);
+INSERT INTO shift VALUES (1, 1, 'Kofi', 1699990000, 50.0, 0, 0, 0.0);
+INSERT INTO charge_item VALUES (1, 1700003600, 'November 14, 2023', 4, 'PS 2', 'PS5', 'Yaw', 'Kofi', 3600, 11.0, 'Time up', 1);
+INSERT INTO balance_change VALUES (1, 1700004000, 1, 'Ama', 'Kofi', 'Pay', 5.0, '00.00', '5.0', 1);
+PRAGMA user_version = 7;
+)";
 
 QStringList columnsOf(LocalDatabase& db, const QString& table)
 {
@@ -226,6 +236,7 @@ private slots:
         QTest::newRow("from 4") << 4;
         QTest::newRow("from 5") << 5;
         QTest::newRow("from 6") << 6;
+        QTest::newRow("from 7") << 7;
     }
     void upgrades()
     {
@@ -242,6 +253,8 @@ private slots:
             rawExec(path, QString::fromLatin1(kTo5));
         if (from >= 6)
             rawExec(path, QString::fromLatin1(kTo6));
+        if (from >= 7)
+            rawExec(path, QString::fromLatin1(kTo7));
 
         LocalDatabase db(path);
         QVERIFY(db.open());
@@ -278,7 +291,7 @@ private slots:
         QCOMPARE(again.get<RecordData>()->size(), from >= 5 ? 4 : 1);
     }
 
-    // The steps from 5 and 6 only add the desk's own tables: every table, column, index and row of
+    // The steps from 5, 6 and 7 only add the desk's own tables: every table, column, index and row of
     // the version found is exactly as it was, and from 5 the plays running or paused then keep their
     // console's type.
     void upgradeKeepsWhatWasThere_data()
@@ -287,13 +300,21 @@ private slots:
         QTest::addColumn<QStringList>("kept");  // the tables whose rows are compared
         QTest::addColumn<QStringList>("added"); // the names of the objects the upgrade adds
         const QStringList version5 = {"console", "console_type", "financial", "record", "timer", "user", "online_user"};
-        const QStringList books = {"charge_item", "balance_change", "shift", "charge_item_by_time", "charge_item_by_record",
-                                   "charge_item_by_shift", "balance_change_by_time", "balance_change_by_customer",
-                                   "balance_change_by_shift", "shift_by_opening", "shift_current"};
+        const QStringList reportParts = QStringList{"report_partial", "sqlite_autoindex_report_partial_1"}
+            + schema::triggerNames();
+        const QStringList books = QStringList{"charge_item", "balance_change", "shift", "charge_item_by_time",
+                                              "charge_item_by_record", "charge_item_by_shift", "balance_change_by_time",
+                                              "balance_change_by_customer", "balance_change_by_shift",
+                                              "shift_by_opening", "shift_current"}
+            + reportParts;
         QTest::newRow("from 5") << 5 << version5
                                 << QStringList{"play_console_type", "owed_portion", "owed_portion_uncharged",
                                                "sqlite_autoindex_play_console_type_1"} + books;
         QTest::newRow("from 6") << 6 << version5 + QStringList{"play_console_type", "owed_portion"} << books;
+        QTest::newRow("from 7") << 7
+                                << version5
+                + QStringList{"play_console_type", "owed_portion", "charge_item", "balance_change", "shift"}
+                                << reportParts;
     }
     void upgradeKeepsWhatWasThere()
     {
@@ -305,6 +326,8 @@ private slots:
             + QString::fromLatin1(kTo5);
         if (from >= 6)
             script += QString::fromLatin1(kTo6);
+        if (from >= 7)
+            script += QString::fromLatin1(kTo7);
         rawExec(path, script);
         QStringList earlierIndexes;
         for (const QString& index : schema::indexStatements())
@@ -351,9 +374,12 @@ private slots:
                 QCOMPARE(std::get<QString>(types->at(0).at(1)), QStringLiteral("PS5"));
                 QCOMPARE(std::get<qint64>(types->at(1).at(0)), qint64(3));
             }
-            // The books start empty: days before the upgrade have no itemised charges.
-            for (const char* table : {"owed_portion", "charge_item", "balance_change", "shift"}) {
-                const qint64 expected = from == 6 && QLatin1String(table) == QLatin1String("owed_portion") ? 1 : 0;
+            // The books start empty: days before the upgrade have no itemised charges. From 7 they
+            // are kept, and no report's parts are stored yet.
+            for (const char* table : {"owed_portion", "charge_item", "balance_change", "shift", "report_partial"}) {
+                const bool owed = QLatin1String(table) == QLatin1String("owed_portion");
+                const bool parts = QLatin1String(table) == QLatin1String("report_partial");
+                const qint64 expected = (from == 6 && owed) || (from == 7 && !parts) ? 1 : 0;
                 QCOMPARE(std::get<qint64>(db.connection()
                                               ->query(QStringLiteral("SELECT count(*) FROM %1").arg(QLatin1String(table)))
                                               ->first()

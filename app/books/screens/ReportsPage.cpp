@@ -298,12 +298,14 @@ void ReportsPage::readReport()
     if (m_running)
         m_running->store(true);
     const auto [first, last] = period();
+    const QDate today = ctx().clock().now().toQDateTime().date();
     const quint64 generation = ++m_generation;
     say(QStringLiteral("Reading the report…"), false);
     m_running = ctx().reader().post(
-        this, [this, first, last, generation](sql::Connection& connection, const std::atomic<bool>& cancelled) {
+        this, [this, first, last, today, generation](sql::Connection& connection, const std::atomic<bool>& cancelled) {
             // Runs on the reading thread: only the answer touches the page.
-            auto result = std::make_shared<Result<PeriodReport>>(reports::compute(connection, first, last, &cancelled));
+            auto result
+                = std::make_shared<Result<PeriodReport>>(reports::compute(connection, first, last, &cancelled, today));
             return std::function<void()>([this, generation, first, last, result] {
                 answer(generation, {first, last}, *result);
             });
