@@ -3,6 +3,8 @@
 #include "core/DateFormats.h"
 #include "core/DecimalText.h"
 
+#include <sqlite3.h>
+
 #include <cmath>
 
 namespace velmo {
@@ -13,6 +15,23 @@ namespace {
 constexpr const char* kShownColumns =
     "id, time_paused, user, uid, console, start_time, time_purchased, time_cost, end_time, timer";
 enum ShownColumn { Id, TimePaused, User, Uid, Console, StartTime, TimePurchased, TimeCost, EndTime, Timer };
+
+// The text of `column`: `before` itself when the stored bytes spell it (ASCII, as names nearly
+// always are), so that a row read again after every write makes no new strings; else decoded.
+QString textOf(const sql::Statement& st, int column, const QString* before)
+{
+    const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(st.handle(), column));
+    const int size = sqlite3_column_bytes(st.handle(), column);
+    if (!bytes)
+        return QString();
+    if (before && before->size() == size) {
+        const bool ascii
+            = std::all_of(bytes, bytes + size, [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+        if (ascii && *before == QLatin1StringView(bytes, size))
+            return *before;
+    }
+    return QString::fromUtf8(bytes, size);
+}
 
 } // namespace
 
@@ -164,14 +183,14 @@ RecordLine RecordLine::fromRow(const sql::Statement& st, const RecordLine* befor
     RecordLine line;
     line.id = st.columnInt(Id);
     line.paused = st.columnInt(TimePaused) != 0;
-    line.user = st.columnText(User);
-    line.online = !st.columnText(Uid).isEmpty();
-    line.console = st.columnText(Console);
+    line.user = textOf(st, User, before ? &before->user : nullptr);
+    line.online = sqlite3_column_bytes(st.handle(), Uid) > 0;
+    line.console = textOf(st, Console, before ? &before->console : nullptr);
     line.startSeconds = st.columnInt(StartTime);
     line.purchasedSeconds = st.columnInt(TimePurchased);
     line.endSeconds = st.columnInt(EndTime);
     line.costValue = st.columnDouble(TimeCost);
-    line.timer = st.columnText(Timer);
+    line.timer = textOf(st, Timer, before ? &before->timer : nullptr);
     line.startValue = st.column(StartTime);
     line.sortValue = st.column(Timer + 1);
     if (before && before->startSeconds == line.startSeconds && before->purchasedSeconds == line.purchasedSeconds

@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QProgressBar>
+#include <QScrollBar>
 #include <QStackedLayout>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -13,7 +14,8 @@
 namespace velmo {
 
 LiveTableView::LiveTableView(QAbstractItemModel* model, const QString& emptyText, QWidget* parent)
-    : QWidget(parent), m_table(new QTableView(this)), m_empty(new QLabel(emptyText, this)), m_stack(new QStackedLayout(this))
+    : QWidget(parent), m_table(new QTableView(this)), m_empty(new QLabel(emptyText, this)),
+      m_stack(new QStackedLayout(this))
 {
     auto* busy = new QProgressBar(this);
     busy->setObjectName(QStringLiteral("loadingIndicator"));
@@ -37,23 +39,35 @@ LiveTableView::LiveTableView(QAbstractItemModel* model, const QString& emptyText
     m_table->setWordWrap(false);
     m_table->verticalHeader()->hide();
     m_table->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    // Columns are fitted to their contents at the first result; later results widen a column whose
-    // new or changed cells on screen no longer fit (measuring only those, not every row after each write).
+    // Columns are fitted to the rows on screen at the first result; later, a row is measured when
+    // it first shows or after it changed, and widens a column it no longer fits. Measuring every
+    // row after each write (or every row of the page at its first show) stalled the desk.
     m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    m_table->horizontalHeader()->setResizeContentsPrecision(0);
     m_table->horizontalHeader()->setStretchLastSection(true);
     m_table->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     m_table->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
 
-    connect(model, &QAbstractItemModel::modelReset, this, [this] {
-        m_notedAll = true;
-        m_noted.clear();
+    connect(model, &QAbstractItemModel::modelReset, this, [this] { m_measured.clear(); });
+    connect(model, &QAbstractItemModel::layoutChanged, this, [this] { m_measured.clear(); });
+    connect(model, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex& under, int first, int last) {
+        if (!under.isValid() && first <= int(m_measured.size()))
+            m_measured.insert(m_measured.begin() + first, std::size_t(last - first + 1), false);
     });
-    connect(model, &QAbstractItemModel::rowsInserted, this,
-        [this](const QModelIndex&, int first, int last) { noteRows(first, last); });
+    connect(model, &QAbstractItemModel::rowsRemoved, this, [this](const QModelIndex& under, int first, int last) {
+        if (!under.isValid() && last < int(m_measured.size()))
+            m_measured.erase(m_measured.begin() + first, m_measured.begin() + last + 1);
+    });
     connect(model, &QAbstractItemModel::dataChanged, this,
         [this](const QModelIndex& topLeft, const QModelIndex& bottomRight) {
-            noteRows(topLeft.row(), bottomRight.row());
+            for (int r = std::max(0, topLeft.row()); r <= bottomRight.row() && r < int(m_measured.size()); ++r)
+                m_measured[std::size_t(r)] = false;
         });
+    // Rows that scroll into view are measured as they come.
+    connect(m_table->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
+        if (m_fitted && m_stack->currentWidget() == m_table)
+            widenToRowsOnScreen();
+    });
 
     // Enter or Space on the focused cell does what a click on it does.
     m_table->installEventFilter(this);
@@ -77,50 +91,54 @@ bool LiveTableView::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
-void LiveTableView::noteRows(int first, int last)
+std::pair<int, int> LiveTableView::rowsOnScreen() const
 {
-    if (!m_notedAll)
-        m_noted.append({first, last});
+    const int rows = m_table->model()->rowCount();
+    const int rowHeight = std::max(1, m_table->verticalHeader()->defaultSectionSize());
+    const int top = std::max(0, m_table->rowAt(0));
+    const int bottom = std::min(rows - 1, top + std::max(1, m_table->viewport()->height() / rowHeight) + 1);
+    return {top, bottom};
 }
 
 void LiveTableView::showResult(int rows)
 {
     m_stack->setCurrentWidget(rows > 0 ? static_cast<QWidget*>(m_table) : m_empty);
-    if (rows > 0 && !m_fitted) {
+    if (int(m_measured.size()) != m_table->model()->rowCount())
+        m_measured.assign(std::size_t(m_table->model()->rowCount()), false);
+    if (rows <= 0)
+        return;
+    if (!m_fitted) {
         m_fitted = true;
+        // The headings and the rows on screen (the header's contents precision).
         m_table->resizeColumnsToContents();
-    } else if (rows > 0) {
-        widenToNotedRows();
+        const auto [top, bottom] = rowsOnScreen();
+        for (int r = top; r <= bottom; ++r)
+            m_measured[std::size_t(r)] = true;
     }
-    m_notedAll = false;
-    m_noted.clear();
+    widenToRowsOnScreen();
 }
 
-void LiveTableView::widenToNotedRows()
+void LiveTableView::widenToRowsOnScreen()
 {
     QAbstractItemModel* model = m_table->model();
-    QHeaderView* header = m_table->horizontalHeader();
-    // The rows on screen: only those can show a text cut short.
-    const int rowHeight = std::max(1, m_table->verticalHeader()->defaultSectionSize());
-    const int top = std::max(0, m_table->rowAt(0));
-    const int bottom
-        = std::min(model->rowCount() - 1, top + std::max(1, m_table->viewport()->height() / rowHeight) + 1);
-    QList<std::pair<int, int>> ranges;
-    if (m_notedAll) {
-        ranges.append({top, bottom});
-    } else {
-        for (const auto& [first, last] : std::as_const(m_noted))
-            if (last >= top && first <= bottom)
-                ranges.append({std::max(first, top), std::min(last, bottom)});
+    if (int(m_measured.size()) != model->rowCount())
+        return; // a change whose result has not come yet
+    const auto [top, bottom] = rowsOnScreen();
+    QList<int> rows;
+    for (int r = top; r <= bottom; ++r) {
+        if (!m_measured[std::size_t(r)]) {
+            m_measured[std::size_t(r)] = true;
+            rows.append(r);
+        }
     }
-    if (ranges.isEmpty())
+    if (rows.isEmpty())
         return;
+    QHeaderView* header = m_table->horizontalHeader();
     // The last column stretches to the table's edge anyway.
     for (int c = 0; c + 1 < model->columnCount(); ++c) {
         int wanted = header->sectionSize(c);
-        for (const auto& [first, last] : std::as_const(ranges))
-            for (int r = first; r <= last; ++r)
-                wanted = std::max(wanted, m_table->sizeHintForIndex(model->index(r, c)).width());
+        for (int r : std::as_const(rows))
+            wanted = std::max(wanted, m_table->sizeHintForIndex(model->index(r, c)).width());
         if (wanted > header->sectionSize(c))
             header->resizeSection(c, wanted);
     }

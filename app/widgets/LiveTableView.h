@@ -2,6 +2,8 @@
 
 #include <QWidget>
 
+#include <vector>
+
 class QAbstractItemModel;
 class QLabel;
 class QStackedLayout;
@@ -16,25 +18,26 @@ class LiveTableView : public QWidget {
 public:
     LiveTableView(QAbstractItemModel* model, const QString& emptyText, QWidget* parent = nullptr);
     QTableView* table() const { return m_table; }
-    // After each result: shows the table, or the empty text when it has no rows. Columns fitted
-    // at the first result widen when a row that came or changed since the last result no longer
-    // fits (only those rows are measured, and only where they are on screen).
+    // After each result: shows the table, or the empty text when it has no rows. Columns are
+    // fitted to the rows on screen at the first result, and widen when a row on screen no longer
+    // fits: each row is measured once it is on screen (at a result or as the table scrolls), and
+    // again after it changed, never at every result.
     void showResult(int rows);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void noteRows(int first, int last);
-    void widenToNotedRows();
+    // The rows on screen, first and last (last < first when there are none).
+    std::pair<int, int> rowsOnScreen() const;
+    void widenToRowsOnScreen();
 
     QTableView* m_table;
     QLabel* m_empty;
     QStackedLayout* m_stack;
     bool m_fitted = false;
-    // The rows that came or changed since the last result: all of them after a reset.
-    bool m_notedAll = false;
-    QList<std::pair<int, int>> m_noted;
+    // Per row: whether its cells were measured since it came or last changed.
+    std::vector<bool> m_measured;
 };
 
 } // namespace velmo

@@ -7,6 +7,10 @@
 //
 //   bench_records_scale [--dir=FOLDER] [--runs=N] [PLAYS...]   (default 10000 100000 1000000, 3 runs)
 //
+// The page opens inside a window that is already up, as in the desk, where the home screen showed
+// first; that window's own first show (the process's fonts, its backing store) is timed on a line
+// of its own, window-first-show.
+//
 // Each size gets a database of its own, made by a child process (kept in FOLDER/plays-N for the
 // next run when --dir is given); another fresh process measures it, so that neither the making nor
 // an earlier size's heap shows. Every figure is the median of the runs.
@@ -22,10 +26,13 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
 #include <QProcess>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QVBoxLayout>
 
 #include <sqlite3.h>
 #include <sys/resource.h>
@@ -210,7 +217,8 @@ QList<Scenario> scenarios()
                 s.view.descending = descending;
                 s.view.search = QString::fromLatin1(search);
                 s.name = QStringLiteral("%1-%2/%3")
-                             .arg(QLatin1String(keyName), QLatin1String(descending ? "down" : "up"), QLatin1String(searchName));
+                             .arg(QLatin1String(keyName), QLatin1String(descending ? "down" : "up"),
+                                 QLatin1String(searchName));
                 list.append(s);
                 if (!s.view.search.isEmpty() && s.view.search != QLatin1String("Nobody")) {
                     s.nextPage = true;
@@ -233,13 +241,30 @@ int measureDatabase(const QString& dataDir, const QString& configDir, int runs)
     AppContext& ctx = app->ctx();
     const QString dbPath = AppPaths {dataDir, configDir}.databasePath();
 
+    // The desk's window is up and has shown other pages (the home screen) before this one, so
+    // the window, its backing store and the process's fonts are there by then: a window with a
+    // little text stands for it, timed on its own line, and the page opens inside it.
+    std::unique_ptr<QWidget> window;
+    const Figure warm = measure(
+        [&] {
+            window = std::make_unique<QWidget>();
+            window->resize(1280, 800);
+            auto* layout = new QVBoxLayout(window.get());
+            layout->addWidget(new QLabel(QStringLiteral("Velmo Core"), window.get()));
+            layout->addWidget(new QLineEdit(window.get()));
+            window->show();
+        },
+        [] { return true; });
+    std::printf("window-first-show %.2f %.2f 0 0\n", warm.ms, warm.stallMs);
+
     std::unique_ptr<RecordsPage> page;
     QTableView* table = nullptr;
     const Figure first = measure(
         [&] {
-            page = std::make_unique<RecordsPage>(ctx);
-            page->resize(1280, 800);
+            page = std::make_unique<RecordsPage>(ctx, window.get());
+            page->setGeometry(window->rect());
             page->show();
+            page->raise();
             table = page->findChild<QTableView*>(QStringLiteral("table"));
         },
         [&] { return table->model()->rowCount() > 0; });

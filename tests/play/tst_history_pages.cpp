@@ -761,6 +761,83 @@ private slots:
         QCOMPARE(delegate->measured, 0);
     }
 
+    // Rows below the screen at the first result are measured once they scroll into view: a longer
+    // text there still widens its column.
+    void rowsScrolledIntoViewWidenTheirColumn()
+    {
+        QStandardItemModel model(80, 3);
+        for (int r = 0; r < 80; ++r)
+            for (int c = 0; c < 3; ++c)
+                model.setItem(r, c, new QStandardItem(QStringLiteral("%1 %2").arg(r).arg(c)));
+        const QString longText = QStringLiteral("Nana Akosua Agyeiwaa Boateng-Mensah");
+        model.item(75, 1)->setText(longText);
+        LiveTableView view(&model, QStringLiteral("Nothing"));
+        view.resize(800, 400);
+        view.show();
+        view.showResult(model.rowCount());
+        QTableView* table = view.table();
+        QVERIFY(table->rowAt(table->viewport()->height() - 1) < 70); // the long row is below the screen
+        const int advance = table->fontMetrics().horizontalAdvance(longText);
+        QVERIFY(table->horizontalHeader()->sectionSize(1) < advance);
+        table->scrollToBottom();
+        QTRY_VERIFY(table->horizontalHeader()->sectionSize(1) >= advance);
+    }
+
+    // The table's cells measure as the standard delegate measures them, and a cell whose text
+    // changed is painted with its new text, as a table that showed it from the start paints it.
+    void plainCellsMeasureAndPaintTheirText_data()
+    {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QString>("after");
+        QTest::newRow("money") << QStringLiteral("GH₵ 25.0") << QStringLiteral("GH₵ 1250.5");
+        QTest::newRow("name") << QStringLiteral("Ama") << QStringLiteral("Nana Akosua Agyeiwaa Boateng-Mensah");
+        QTest::newRow("time") << QStringLiteral("3:05\u202fPM GMT") << QStringLiteral("11:45\u202fAM GMT");
+        QTest::newRow("shorter") << QStringLiteral("Console Room 12") << QStringLiteral("PS 1");
+    }
+    void plainCellsMeasureAndPaintTheirText()
+    {
+        QFETCH(QString, before);
+        QFETCH(QString, after);
+        const auto makeModel = [](QStandardItemModel& model, const QString& text) {
+            model.setRowCount(3);
+            model.setColumnCount(3);
+            for (int r = 0; r < 3; ++r)
+                for (int c = 0; c < 3; ++c)
+                    model.setItem(r, c, new QStandardItem(r == 1 && c == 1 ? text : QStringLiteral("x%1").arg(r)));
+        };
+        QStandardItemModel changing;
+        makeModel(changing, before);
+        LiveTableView view(&changing, QStringLiteral("Nothing"));
+        view.table()->setFocusPolicy(Qt::NoFocus); // no focus frame on either table
+        view.resize(800, 300);
+        view.show();
+        view.showResult(changing.rowCount());
+        QTableView* table = view.table();
+        QStyledItemDelegate standard;
+        QStyleOptionViewItem option;
+        option.initFrom(table->viewport());
+        option.font = table->font();
+        option.widget = table;
+        for (const QString& text : {before, after}) {
+            changing.item(1, 1)->setText(text);
+            QCOMPARE(table->itemDelegate()->sizeHint(option, changing.index(1, 1)).width(),
+                standard.sizeHint(option, changing.index(1, 1)).width());
+        }
+        view.showResult(changing.rowCount());
+        table->horizontalHeader()->resizeSection(1, 400);
+
+        QStandardItemModel fresh;
+        makeModel(fresh, after);
+        LiveTableView other(&fresh, QStringLiteral("Nothing"));
+        other.table()->setFocusPolicy(Qt::NoFocus);
+        other.resize(800, 300);
+        other.show();
+        other.showResult(fresh.rowCount());
+        for (int c = 0; c < 3; ++c)
+            other.table()->horizontalHeader()->resizeSection(c, table->horizontalHeader()->sectionSize(c));
+        QTRY_COMPARE(table->viewport()->grab().toImage(), other.table()->viewport()->grab().toImage());
+    }
+
     // The heading's arrow is made once per direction, not at each paint of the heading.
     void sortArrowIsMadeOnce()
     {

@@ -1,11 +1,9 @@
 #include "RecordsTableModel.h"
 
-
-#include <QApplication>
+#include <QIcon>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPixmap>
-#include <QStyle>
-
 
 namespace velmo {
 namespace {
@@ -24,6 +22,37 @@ QPixmap onlineIcon()
         return p;
     }();
     return icon;
+}
+
+// The heading's arrow for the sort direction, drawn once for the process: the style's own arrows
+// are pictures decoded from files, which the first show of the page waited for.
+QIcon sortArrow(bool descending)
+{
+    const auto draw = [](bool down) {
+        QPixmap p(16, 16);
+        p.fill(Qt::transparent);
+        QPainter painter(&p);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(0x75, 0x75, 0x75));
+        QPainterPath triangle;
+        if (down) {
+            triangle.moveTo(3, 5.5);
+            triangle.lineTo(13, 5.5);
+            triangle.lineTo(8, 11.5);
+        } else {
+            triangle.moveTo(3, 11.5);
+            triangle.lineTo(13, 11.5);
+            triangle.lineTo(8, 5.5);
+        }
+        triangle.closeSubpath();
+        painter.drawPath(triangle);
+        painter.end();
+        return QIcon(p);
+    };
+    static const QIcon down = draw(true);
+    static const QIcon up = draw(false);
+    return descending ? down : up;
 }
 
 } // namespace
@@ -51,7 +80,10 @@ void RecordsTableModel::setSortIndicator(const QString& sortKey, bool descending
     emit headerDataChanged(Qt::Horizontal, 0, ColumnCount - 1);
 }
 
-int RecordsTableModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : ColumnCount; }
+int RecordsTableModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : ColumnCount;
+}
 
 QVariant RecordsTableModel::data(const QModelIndex& index, int role) const
 {
@@ -95,17 +127,12 @@ QVariant RecordsTableModel::headerData(int section, Qt::Orientation orientation,
 {
     if (orientation != Qt::Horizontal)
         return {};
-    if (role == Qt::DecorationRole && !m_sortKey.isEmpty() && sortKeyOf(section) == m_sortKey) {
-        QIcon& arrow = m_descending ? m_downArrow : m_upArrow;
-        if (arrow.isNull())
-            arrow = QApplication::style()->standardIcon(m_descending ? QStyle::SP_ArrowDown : QStyle::SP_ArrowUp);
-        return arrow;
-    }
+    if (role == Qt::DecorationRole && !m_sortKey.isEmpty() && sortKeyOf(section) == m_sortKey)
+        return sortArrow(m_descending);
     if (role != Qt::DisplayRole)
         return {};
-    static const char* const headings[ColumnCount] = {" ",          "Paused",         "User",           "Online\nUser",
-                                                      "Console",    "Date",           "Time\nPurchased", "Time\nCost",
-                                                      "Started\nTime", "End\nTime",    "Timer"};
+    static const char* const headings[ColumnCount] = {" ", "Paused", "User", "Online\nUser", "Console", "Date",
+        "Time\nPurchased", "Time\nCost", "Started\nTime", "End\nTime", "Timer"};
     return section >= 0 && section < ColumnCount ? QString::fromUtf8(headings[section]) : QVariant();
 }
 

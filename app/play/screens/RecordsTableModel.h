@@ -3,8 +3,6 @@
 #include "play/RecordsFeed.h"
 #include "widgets/FeedTableModel.h"
 
-#include <QIcon>
-
 namespace velmo {
 
 // The rows of the records page, in display order, as its feed reads them.
@@ -24,9 +22,6 @@ public:
 
 private:
     QString m_sortKey;
-    // The arrows of the sort direction, made once: a heading is asked for its icon at every paint.
-    mutable QIcon m_upArrow;
-    mutable QIcon m_downArrow;
     bool m_descending = true;
 };
 
