@@ -6,12 +6,12 @@
 // countdown texts, and a charge written every 100 ms), `sqlite3 .backup`, the desk's restore
 // (one transaction into a live copy) and `sqlite3 .restore`; then the medians and their ratios.
 
-#include "support/BenchDatabase.h"
 #include "backup/BackupWorker.h"
 #include "backup/DatabaseRestore.h"
 #include "backup/OnlineBackup.h"
 #include "core/DateTime.h"
 #include "db/Sqlite.h"
+#include "support/BenchDatabase.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -22,8 +22,13 @@
 #include <QStandardPaths>
 #include <QTimer>
 
+#include <sqlite3.h>
+
 #include <algorithm>
+#include <array>
+#include <atomic>
 #include <cstdio>
+#include <functional>
 #include <optional>
 
 using namespace velmo;
@@ -38,7 +43,8 @@ double median(QList<double> values)
 
 void removeDatabase(const QString& file)
 {
-    for (const QString& suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm"), QStringLiteral("-journal")})
+    for (const QString& suffix :
+        {QString(), QStringLiteral("-wal"), QStringLiteral("-shm"), QStringLiteral("-journal")})
         QFile::remove(file + suffix);
     QFile::remove(BackupRecord::recordPathFor(file));
 }
@@ -53,6 +59,69 @@ double sqliteCli(const QStringList& args)
     if (!cli.waitForFinished(-1) || cli.exitCode() != 0)
         return -1.0;
     return timer.nsecsElapsed() / 1e9;
+}
+
+// What the UI thread saw while a job ran on the worker.
+struct UiLoad {
+    double longestGapMs = 0.0; // between two turns of the event loop
+    double longestChargeMs = 0.0; // one charge's write (its commit waits for the disk)
+    int charges = 0;
+    int failedCharges = 0;
+    QStringList longGaps; // every gap over 16 ms: when, how long, the charge's part, the worker's phase
+};
+
+// Runs the UI thread's event loop as the desk would while `done` is false: a 1 ms timer that
+// redraws 20 countdown texts, and a charge written every 100 ms on a connection set up like the
+// desk's own (WAL, full sync, the same busy timeout). `phase` says what the worker is doing.
+UiLoad keepUiBusy(QCoreApplication& app, const QString& live, const QElapsedTimer& since,
+    const std::function<bool()>& done, const std::function<int()>& phase)
+{
+    UiLoad load;
+    sql::Connection desk;
+    (void)desk.open(live);
+    sqlite3_busy_timeout(desk.handle(), 10'000);
+    (void)desk.exec(
+        QStringLiteral("PRAGMA journal_mode = WAL; PRAGMA synchronous = FULL; PRAGMA cache_size = -32768;"));
+    QElapsedTimer gap;
+    gap.start();
+    QElapsedTimer sinceCharge;
+    sinceCharge.start();
+    qint64 lastChargeNs = 0;
+    QStringList countdowns(20);
+    QTimer tick;
+    tick.setInterval(1);
+    QObject::connect(&tick, &QTimer::timeout, &app, [&] {
+        const qint64 gapNs = gap.nsecsElapsed();
+        load.longestGapMs = std::max(load.longestGapMs, gapNs / 1e6);
+        if (gapNs > 16'000'000)
+            load.longGaps << QStringLiteral("%1 ms at %2 s (charge %3 ms, phase %4)")
+                                 .arg(gapNs / 1e6, 0, 'f', 1)
+                                 .arg(since.elapsed() / 1e3, 0, 'f', 2)
+                                 .arg(lastChargeNs / 1e6, 0, 'f', 1)
+                                 .arg(phase());
+        gap.restart();
+        lastChargeNs = 0;
+        const qint64 now = since.elapsed();
+        for (int i = 0; i < countdowns.size(); ++i)
+            countdowns[i] = QStringLiteral("%1:%2")
+                                .arg((3600 - now / 1000 - i) / 60)
+                                .arg((3600 - now / 1000) % 60, 2, 10, QLatin1Char('0'));
+        if (sinceCharge.elapsed() >= 100) {
+            sinceCharge.restart();
+            QElapsedTimer charge;
+            charge.start();
+            if (!desk.exec(QStringLiteral("INSERT INTO financial (money, date) VALUES ('1.0', 'bench')")))
+                ++load.failedCharges;
+            ++load.charges;
+            lastChargeNs = charge.nsecsElapsed();
+            load.longestChargeMs = std::max(load.longestChargeMs, lastChargeNs / 1e6);
+        }
+    });
+    tick.start();
+    while (!done())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    tick.stop();
+    return load;
 }
 
 } // namespace
@@ -80,80 +149,93 @@ int main(int argc, char** argv)
     const QString restored = work + QStringLiteral("/restored.sqlite");
     std::printf("database %s, %.1f MB\n", qPrintable(live), QFileInfo(live).size() / 1e6);
 
-    QList<double> deskBackup, cliBackup, deskRestore, cliRestore, stalls;
+    QList<double> deskBackup, cliBackup, cliVerified, deskRestore, cliRestore, stalls, restoreStalls;
     BackupWorker worker;
     for (int round = 1; round <= rounds; ++round) {
-        // The desk's backup, on the worker, while the UI thread goes on.
+        // The desk's backup, on the worker, while the UI thread goes on. The worker tells which
+        // phase it is in, so a long gap can be put down to what the worker was doing meanwhile.
         removeDatabase(deskCopy);
         std::optional<Result<BackupRecord>> made;
+        std::atomic<int> phase {0};
+        std::array<std::atomic<qint64>, 8> phaseAt {};
         QElapsedTimer timer;
         timer.start();
-        worker.post(&app, [&](const CopySteps& steps) -> std::function<void()> {
-            auto r = OnlineBackup::make(live, deskCopy, BackupKind::Scheduled, DateTime::fromSeconds(1'800'000'000), steps);
+        worker.post(&app, [&](const CopySteps& workerSteps) -> std::function<void()> {
+            CopySteps steps = workerSteps;
+            steps.running = [&phase, &phaseAt, &timer, &workerSteps](sqlite3* db) {
+                const int p = phase.fetch_add(1);
+                if (p < int(phaseAt.size()))
+                    phaseAt[p].store(timer.elapsed());
+                workerSteps.running(db);
+            };
+            auto r = OnlineBackup::make(
+                live, deskCopy, BackupKind::Scheduled, DateTime::fromSeconds(1'800'000'000), steps);
             return [&made, r = std::move(r)] { made = r; };
         });
-        sql::Connection desk;
-        (void)desk.open(live);
-        qint64 longestGapNs = 0;
-        QElapsedTimer gap;
-        gap.start();
-        QElapsedTimer sinceCharge;
-        sinceCharge.start();
-        QStringList countdowns(20);
-        QTimer tick;
-        tick.setInterval(1);
-        QObject::connect(&tick, &QTimer::timeout, &app, [&] {
-            longestGapNs = std::max(longestGapNs, gap.nsecsElapsed());
-            gap.restart();
-            const qint64 now = timer.elapsed();
-            for (int i = 0; i < countdowns.size(); ++i)
-                countdowns[i] = QStringLiteral("%1:%2").arg((3600 - now / 1000 - i) / 60).arg((3600 - now / 1000) % 60, 2, 10, QLatin1Char('0'));
-            if (sinceCharge.elapsed() >= 100) {
-                sinceCharge.restart();
-                (void)desk.run(QStringLiteral("INSERT INTO financial (money, date) VALUES ('1.0', 'bench')"));
-            }
-        });
-        tick.start();
-        while (!made)
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-        tick.stop();
-        desk.close();
+        const UiLoad load = keepUiBusy(
+            app, live, timer, [&] { return bool(made); }, [&] { return phase.load(); });
         const double deskSeconds = timer.nsecsElapsed() / 1e9;
         if (!*made) {
             std::printf("the desk's backup failed: %s\n", qPrintable(made->error()));
             return 1;
         }
-        // The plain baseline of the same file.
+        // The plain baselines of the same file: a bare copy, and a copy checked as the desk checks
+        // its own (what a verified plain backup costs).
         removeDatabase(cliCopy);
         const double cliSeconds = sqliteCli({live, QStringLiteral(".backup '%1'").arg(cliCopy)});
+        const double cliCheckSeconds
+            = sqliteCli({QStringLiteral("-readonly"), cliCopy, QStringLiteral("PRAGMA integrity_check;")});
 
-        // Restores into a live copy: the desk's (checked again, one transaction), then sqlite3's.
+        // Restores into a live copy, on the worker while the UI thread goes on: the desk's (checked
+        // again, one transaction), then sqlite3's.
         removeDatabase(restored);
         QFile::copy(live, restored);
+        std::optional<Status> restoredStatus;
         timer.restart();
-        const Status s = DatabaseRestore::restore(restored, **made, work);
+        worker.post(&app, [&](const CopySteps& steps) -> std::function<void()> {
+            Status s = DatabaseRestore::restore(restored, **made, work, steps);
+            return [&restoredStatus, s = std::move(s)] { restoredStatus = s; };
+        });
+        const UiLoad restoreLoad = keepUiBusy(
+            app, live, timer, [&] { return bool(restoredStatus); }, [] { return 0; });
         const double deskRestoreSeconds = timer.nsecsElapsed() / 1e9;
-        if (!s) {
-            std::printf("the desk's restore failed: %s\n", qPrintable(s.error()));
+        if (!*restoredStatus) {
+            std::printf("the desk's restore failed: %s\n", qPrintable(restoredStatus->error()));
             return 1;
         }
         const double cliRestoreSeconds = sqliteCli({restored, QStringLiteral(".restore '%1'").arg(cliCopy)});
 
-        std::printf("round %d: backup desk %.2f s (longest UI gap %.1f ms), sqlite3 .backup %.2f s; "
-                    "restore desk %.2f s, sqlite3 .restore %.2f s\n",
-            round, deskSeconds, longestGapNs / 1e6, cliSeconds, deskRestoreSeconds, cliRestoreSeconds);
+        std::printf(
+            "round %d: backup desk %.2f s (longest UI gap %.1f ms, longest charge %.1f ms, %d charges, %d failed), "
+            "sqlite3 .backup %.2f s, .backup + integrity_check %.2f s; restore desk %.2f s (longest UI gap %.1f ms), "
+            "sqlite3 .restore %.2f s\n",
+            round, deskSeconds, load.longestGapMs, load.longestChargeMs, load.charges, load.failedCharges, cliSeconds,
+            cliSeconds + cliCheckSeconds, deskRestoreSeconds, restoreLoad.longestGapMs, cliRestoreSeconds);
+        std::printf("  worker phases begin at (s):");
+        for (int p = 0; p < phase.load() && p < int(phaseAt.size()); ++p)
+            std::printf(" %d: %.2f", p + 1, phaseAt[p].load() / 1e3);
+        std::printf("\n");
+        for (const QString& g : load.longGaps)
+            std::printf("  backup gap %s\n", qPrintable(g));
+        for (const QString& g : restoreLoad.longGaps)
+            std::printf("  restore gap %s\n", qPrintable(g));
         std::fflush(stdout);
         deskBackup << deskSeconds;
         cliBackup << cliSeconds;
+        cliVerified << cliSeconds + cliCheckSeconds;
         deskRestore << deskRestoreSeconds;
         cliRestore << cliRestoreSeconds;
-        stalls << longestGapNs / 1e6;
+        stalls << load.longestGapMs;
+        restoreStalls << restoreLoad.longestGapMs;
     }
-    std::printf("median: backup desk %.2f s / sqlite3 %.2f s = %.2fx; longest UI gap %.1f ms (worst %.1f ms); "
-                "restore desk %.2f s / sqlite3 %.2f s = %.2fx\n",
-        median(deskBackup), median(cliBackup), median(deskBackup) / median(cliBackup), median(stalls),
-        *std::max_element(stalls.begin(), stalls.end()), median(deskRestore), median(cliRestore),
-        median(deskRestore) / median(cliRestore));
+    std::printf(
+        "median: backup desk %.2f s / sqlite3 .backup %.2f s = %.2fx, / .backup + integrity_check %.2f s = %.2fx; "
+        "longest UI gap %.1f ms (worst %.1f ms); restore desk %.2f s / sqlite3 %.2f s = %.2fx "
+        "(longest UI gap %.1f ms, worst %.1f ms)\n",
+        median(deskBackup), median(cliBackup), median(deskBackup) / median(cliBackup), median(cliVerified),
+        median(deskBackup) / median(cliVerified), median(stalls), *std::max_element(stalls.begin(), stalls.end()),
+        median(deskRestore), median(cliRestore), median(deskRestore) / median(cliRestore), median(restoreStalls),
+        *std::max_element(restoreStalls.begin(), restoreStalls.end()));
     for (const QString& f : {deskCopy, cliCopy, restored})
         removeDatabase(f);
     return 0;
