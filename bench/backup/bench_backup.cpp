@@ -1,15 +1,24 @@
 // The desk's backup of a big database against a plain `sqlite3 .backup` of the same file, run in
 // turns in one process so the machine's load falls on both alike.
 //   bench_backup [DATABASE [ROUNDS]]   (default /tmp/backup/bench-1m.sqlite, made once: 1M plays, 20 running)
-// Reports per round: the desk's backup (copy in steps on the backup worker, then its check), the
-// longest gap of the UI thread's event loop while it runs (a 1 ms timer that also redraws 20
-// countdown texts, and a charge written every 100 ms), `sqlite3 .backup`, the desk's restore
-// (one transaction into a live copy) and `sqlite3 .restore`; then the medians and their ratios.
+// The UI thread meanwhile runs a 1 ms timer that redraws 20 countdown texts and writes a charge
+// every 100 ms on a connection set up like the desk's. Reports per round:
+// - the longest gap of that event loop with the worker idle for 10 s (what the machine makes alone);
+// - the desk's backup (copy in steps on the backup worker, then its check) with the longest gap,
+//   the longest charge, and every gap over 16 ms with the worker's phase then (0 counting the
+//   live tables, 1 copying, 2 syncing the copy, 3 checking it, 4 hashing and renaming);
+// - `sqlite3 .backup`, and `sqlite3 .backup` followed by `PRAGMA integrity_check` of the copy (what
+//   a verified plain backup costs);
+// - the desk's restore (on the worker, into a copy of the file) with its longest gap, the first
+//   charge on the restored file, and `sqlite3 .restore`;
+// - the quick check of the live file after a start (on the worker) with its longest gap;
+// then the medians and their ratios.
 
 #include "backup/BackupWorker.h"
 #include "backup/DatabaseRestore.h"
 #include "backup/OnlineBackup.h"
 #include "core/DateTime.h"
+#include "db/LocalDatabase.h"
 #include "db/Sqlite.h"
 #include "support/BenchDatabase.h"
 
@@ -149,9 +158,20 @@ int main(int argc, char** argv)
     const QString restored = work + QStringLiteral("/restored.sqlite");
     std::printf("database %s, %.1f MB\n", qPrintable(live), QFileInfo(live).size() / 1e6);
 
-    QList<double> deskBackup, cliBackup, cliVerified, deskRestore, cliRestore, stalls, restoreStalls;
+    QList<double> deskBackup, cliBackup, cliVerified, deskRestore, cliRestore, stalls, restoreStalls, firstCharges,
+        quickStalls;
     BackupWorker worker;
     for (int round = 1; round <= rounds; ++round) {
+        // The same UI load with the worker idle: the gaps the machine makes on its own.
+        QElapsedTimer idle;
+        idle.start();
+        const UiLoad idleLoad = keepUiBusy(
+            app, live, idle, [&] { return idle.elapsed() >= 10'000; }, [] { return 0; });
+        std::printf(
+            "round %d: worker idle for 10 s: longest UI gap %.1f ms, longest charge %.1f ms, %lld gaps over 16 ms\n",
+            round, idleLoad.longestGapMs, idleLoad.longestChargeMs, static_cast<long long>(idleLoad.longGaps.size()));
+        idleStalls << idleLoad.longestGapMs;
+
         // The desk's backup, on the worker, while the UI thread goes on. The worker tells which
         // phase it is in, so a long gap can be put down to what the worker was doing meanwhile.
         removeDatabase(deskCopy);
@@ -203,7 +223,31 @@ int main(int argc, char** argv)
             std::printf("the desk's restore failed: %s\n", qPrintable(restoredStatus->error()));
             return 1;
         }
+        // The desk's first charge on the restored file: it must not be the one that moves the
+        // restored pages from the write-ahead log into the file.
+        double firstChargeMs = 0.0;
+        {
+            sql::Connection after;
+            (void)after.open(restored);
+            sqlite3_busy_timeout(after.handle(), 10'000);
+            (void)after.exec(QStringLiteral("PRAGMA journal_mode = WAL; PRAGMA synchronous = FULL;"));
+            QElapsedTimer charge;
+            charge.start();
+            (void)after.exec(QStringLiteral("INSERT INTO financial (money, date) VALUES ('1.0', 'bench')"));
+            firstChargeMs = charge.nsecsElapsed() / 1e6;
+        }
         const double cliRestoreSeconds = sqliteCli({restored, QStringLiteral(".restore '%1'").arg(cliCopy)});
+
+        // The quick check of the live database after a start, on the worker, while the desk charges.
+        std::optional<QString> quickProblem;
+        timer.restart();
+        worker.post(&app, [&](const CopySteps&) -> std::function<void()> {
+            QString problem = LocalDatabase::integrityProblem(live);
+            return [&quickProblem, problem] { quickProblem = problem; };
+        });
+        const UiLoad quickLoad = keepUiBusy(
+            app, live, timer, [&] { return bool(quickProblem); }, [] { return 0; });
+        const double quickSeconds = timer.nsecsElapsed() / 1e9;
 
         std::printf(
             "round %d: backup desk %.2f s (longest UI gap %.1f ms, longest charge %.1f ms, %d charges, %d failed), "
@@ -211,14 +255,20 @@ int main(int argc, char** argv)
             "sqlite3 .restore %.2f s\n",
             round, deskSeconds, load.longestGapMs, load.longestChargeMs, load.charges, load.failedCharges, cliSeconds,
             cliSeconds + cliCheckSeconds, deskRestoreSeconds, restoreLoad.longestGapMs, cliRestoreSeconds);
+        std::printf(
+            "  first charge after the restore %.1f ms; quick check after start %.2f s (longest UI gap %.1f ms)%s\n",
+            firstChargeMs, quickSeconds, quickLoad.longestGapMs, quickProblem->isEmpty() ? "" : " FOUND DAMAGE");
         std::printf("  worker phases begin at (s):");
         for (int p = 0; p < phase.load() && p < int(phaseAt.size()); ++p)
             std::printf(" %d: %.2f", p + 1, phaseAt[p].load() / 1e3);
         std::printf("\n");
+        std::printf("  %lld gaps over 16 ms during the backup\n", static_cast<long long>(load.longGaps.size()));
         for (const QString& g : load.longGaps)
             std::printf("  backup gap %s\n", qPrintable(g));
         for (const QString& g : restoreLoad.longGaps)
             std::printf("  restore gap %s\n", qPrintable(g));
+        for (const QString& g : quickLoad.longGaps)
+            std::printf("  quick check gap %s\n", qPrintable(g));
         std::fflush(stdout);
         deskBackup << deskSeconds;
         cliBackup << cliSeconds;
@@ -227,15 +277,22 @@ int main(int argc, char** argv)
         cliRestore << cliRestoreSeconds;
         stalls << load.longestGapMs;
         restoreStalls << restoreLoad.longestGapMs;
+        firstCharges << firstChargeMs;
+        quickStalls << quickLoad.longestGapMs;
     }
     std::printf(
         "median: backup desk %.2f s / sqlite3 .backup %.2f s = %.2fx, / .backup + integrity_check %.2f s = %.2fx; "
         "longest UI gap %.1f ms (worst %.1f ms); restore desk %.2f s / sqlite3 %.2f s = %.2fx "
-        "(longest UI gap %.1f ms, worst %.1f ms)\n",
+        "(longest UI gap %.1f ms, worst %.1f ms); first charge after the restore %.1f ms (worst %.1f ms); "
+        "quick check after start: longest UI gap %.1f ms (worst %.1f ms); worker idle: longest UI gap %.1f ms "
+        "(worst %.1f ms)\n",
         median(deskBackup), median(cliBackup), median(deskBackup) / median(cliBackup), median(cliVerified),
         median(deskBackup) / median(cliVerified), median(stalls), *std::max_element(stalls.begin(), stalls.end()),
         median(deskRestore), median(cliRestore), median(deskRestore) / median(cliRestore), median(restoreStalls),
-        *std::max_element(restoreStalls.begin(), restoreStalls.end()));
+        *std::max_element(restoreStalls.begin(), restoreStalls.end()), median(firstCharges),
+        *std::max_element(firstCharges.begin(), firstCharges.end()), median(quickStalls),
+        *std::max_element(quickStalls.begin(), quickStalls.end()), median(idleStalls),
+        *std::max_element(idleStalls.begin(), idleStalls.end()));
     for (const QString& f : {deskCopy, cliCopy, restored})
         removeDatabase(f);
     return 0;
