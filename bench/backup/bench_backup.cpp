@@ -159,7 +159,7 @@ int main(int argc, char** argv)
     std::printf("database %s, %.1f MB\n", qPrintable(live), QFileInfo(live).size() / 1e6);
 
     QList<double> deskBackup, cliBackup, cliVerified, deskRestore, cliRestore, stalls, restoreStalls, firstCharges,
-        quickStalls;
+        quickStalls, idleStalls;
     BackupWorker worker;
     for (int round = 1; round <= rounds; ++round) {
         // The same UI load with the worker idle: the gaps the machine makes on its own.
