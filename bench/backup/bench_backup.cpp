@@ -8,7 +8,7 @@
 //   the longest charge, and every gap over 16 ms with the worker's phase then (0 counting the
 //   live tables, 1 copying, 2 syncing the copy, 3 checking it, 4 hashing and renaming);
 // - `sqlite3 .backup`, and `sqlite3 .backup` followed by `PRAGMA integrity_check` of the copy (what
-//   a verified plain backup costs);
+//   a verified plain backup costs), with the longest gap during that check;
 // - the desk's restore (on the worker, into a copy of the file) with its longest gap, the first
 //   charge on the restored file, and `sqlite3 .restore`;
 // - the quick check of the live file after a start (on the worker) with its longest gap;
@@ -159,7 +159,7 @@ int main(int argc, char** argv)
     std::printf("database %s, %.1f MB\n", qPrintable(live), QFileInfo(live).size() / 1e6);
 
     QList<double> deskBackup, cliBackup, cliVerified, deskRestore, cliRestore, stalls, restoreStalls, firstCharges,
-        quickStalls, idleStalls;
+        quickStalls, idleStalls, cliStalls;
     BackupWorker worker;
     for (int round = 1; round <= rounds; ++round) {
         // The same UI load with the worker idle: the gaps the machine makes on its own.
@@ -203,8 +203,19 @@ int main(int argc, char** argv)
         // its own (what a verified plain backup costs).
         removeDatabase(cliCopy);
         const double cliSeconds = sqliteCli({live, QStringLiteral(".backup '%1'").arg(cliCopy)});
-        const double cliCheckSeconds
-            = sqliteCli({QStringLiteral("-readonly"), cliCopy, QStringLiteral("PRAGMA integrity_check;")});
+        // Its check runs with the same UI load meanwhile: a process as busy as the desk's worker.
+        QProcess cliCheck;
+        QElapsedTimer checkTimer;
+        checkTimer.start();
+        cliCheck.start(QStringLiteral("sqlite3"),
+            {QStringLiteral("-readonly"), cliCopy, QStringLiteral("PRAGMA integrity_check;")});
+        if (!cliCheck.waitForStarted(-1)) {
+            std::printf("sqlite3 does not start\n");
+            return 1;
+        }
+        const UiLoad cliLoad = keepUiBusy(
+            app, live, checkTimer, [&] { return cliCheck.state() == QProcess::NotRunning; }, [] { return 0; });
+        const double cliCheckSeconds = checkTimer.nsecsElapsed() / 1e9;
 
         // Restores into a live copy, on the worker while the UI thread goes on: the desk's (checked
         // again, one transaction), then sqlite3's.
@@ -256,6 +267,10 @@ int main(int argc, char** argv)
             round, deskSeconds, load.longestGapMs, load.longestChargeMs, load.charges, load.failedCharges, cliSeconds,
             cliSeconds + cliCheckSeconds, deskRestoreSeconds, restoreLoad.longestGapMs, cliRestoreSeconds);
         std::printf(
+            "  during sqlite3's integrity_check: longest UI gap %.1f ms, longest charge %.1f ms, %lld gaps over "
+            "16 ms\n",
+            cliLoad.longestGapMs, cliLoad.longestChargeMs, static_cast<long long>(cliLoad.longGaps.size()));
+        std::printf(
             "  first charge after the restore %.1f ms; quick check after start %.2f s (longest UI gap %.1f ms)%s\n",
             firstChargeMs, quickSeconds, quickLoad.longestGapMs, quickProblem->isEmpty() ? "" : " FOUND DAMAGE");
         std::printf("  worker phases begin at (s):");
@@ -279,20 +294,22 @@ int main(int argc, char** argv)
         restoreStalls << restoreLoad.longestGapMs;
         firstCharges << firstChargeMs;
         quickStalls << quickLoad.longestGapMs;
+        cliStalls << cliLoad.longestGapMs;
     }
     std::printf(
         "median: backup desk %.2f s / sqlite3 .backup %.2f s = %.2fx, / .backup + integrity_check %.2f s = %.2fx; "
         "longest UI gap %.1f ms (worst %.1f ms); restore desk %.2f s / sqlite3 %.2f s = %.2fx "
         "(longest UI gap %.1f ms, worst %.1f ms); first charge after the restore %.1f ms (worst %.1f ms); "
         "quick check after start: longest UI gap %.1f ms (worst %.1f ms); worker idle: longest UI gap %.1f ms "
-        "(worst %.1f ms)\n",
+        "(worst %.1f ms); during sqlite3's integrity_check: longest UI gap %.1f ms (worst %.1f ms)\n",
         median(deskBackup), median(cliBackup), median(deskBackup) / median(cliBackup), median(cliVerified),
         median(deskBackup) / median(cliVerified), median(stalls), *std::max_element(stalls.begin(), stalls.end()),
         median(deskRestore), median(cliRestore), median(deskRestore) / median(cliRestore), median(restoreStalls),
         *std::max_element(restoreStalls.begin(), restoreStalls.end()), median(firstCharges),
         *std::max_element(firstCharges.begin(), firstCharges.end()), median(quickStalls),
         *std::max_element(quickStalls.begin(), quickStalls.end()), median(idleStalls),
-        *std::max_element(idleStalls.begin(), idleStalls.end()));
+        *std::max_element(idleStalls.begin(), idleStalls.end()), median(cliStalls),
+        *std::max_element(cliStalls.begin(), cliStalls.end()));
     for (const QString& f : {deskCopy, cliCopy, restored})
         removeDatabase(f);
     return 0;
