@@ -2,6 +2,11 @@
 
 #include <sqlite3.h>
 
+#ifdef __linux__
+#include <sys/resource.h>
+#include <unistd.h>
+#endif
+
 namespace velmo {
 
 BackupWorker::BackupWorker(QObject* parent) : QObject(parent)
@@ -40,6 +45,13 @@ bool BackupWorker::busy() const
 
 void BackupWorker::run()
 {
+#ifdef __linux__
+    // A copy's check keeps a processor busy for many seconds; on a desk with two, the UI thread
+    // (the countdowns, the charges) must not wait for it to be taken off one. A lower priority for
+    // this thread alone (on Linux a thread's nice value is its own) lets the UI thread in first.
+    constexpr int kNice = 10;
+    (void)::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), kNice);
+#endif
     CopySteps steps;
     steps.cancelled = &m_stopping;
     steps.running = [this](sqlite3* db) {

@@ -59,9 +59,13 @@ Status DatabaseRestore::restore(
         return refused(QStringLiteral("it was changed or damaged after it was checked"));
     if (backup.schemaVersion > schema::kVersion)
         return refused(QStringLiteral("it was written by a newer version of the program"));
-    if (const QString problem = OnlineBackup::check(backup.file, backup.schemaVersion, backup.rowCounts, steps);
-        !problem.isEmpty())
-        return refused(problem);
+    // A backup that passed its full check when it was made, and whose bytes are still the ones
+    // checked (its SHA-256 above), is not checked again; any other is, and refused when it fails.
+    if (!backup.verified) {
+        if (const QString problem = OnlineBackup::check(backup.file, backup.schemaVersion, backup.rowCounts, steps);
+            !problem.isEmpty())
+            return refused(problem);
+    }
 
     // An older backup is brought up to date in a scratch copy; the backup itself stays as it was.
     QString source = backup.file;

@@ -18,13 +18,14 @@ struct RestoreLoss {
 
 // Puts a backup's content in place of the live database's.
 //
-// The backup is checked again first (its SHA-256 against its record, SQLite's integrity check, its
-// row counts). Its pages are then written into the live file with SQLite's backup API on a
-// connection of its own, as ONE write transaction of the live database: killed half-way, by a
-// crash or a power cut, the next start finds the old database whole (the unfinished transaction is
-// rolled back from the journal); finished, it finds the restored one whole. A backup of an older
-// schema is first brought up to date in a scratch copy, so the desk never runs on tables it lacks.
-// The caller backs the live database up before and restarts the desk after.
+// The backup is checked again first: its SHA-256 against its record, and, unless the record says it
+// passed its check when it was made, SQLite's integrity check and its row counts. Its pages are
+// then written into the live file with SQLite's backup API on a connection of its own, as ONE
+// write transaction of the live database: killed half-way, by a crash or a power cut, the next
+// start finds the old database whole (the unfinished transaction is rolled back from the journal);
+// finished, it finds the restored one whole. A backup of an older schema is first brought up to
+// date in a scratch copy, so the desk never runs on tables it lacks. The caller backs the live
+// database up before and restarts the desk after.
 class DatabaseRestore {
 public:
     // `scratchFolder` holds the scratch copy of an older backup while it is brought up to date.

@@ -13,6 +13,7 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
@@ -20,6 +21,15 @@ namespace velmo {
 namespace {
 
 constexpr int kBusyTimeoutMs = 10'000;
+// The copy is written to disk every few megabytes while it is made. Left to pile up in the page
+// cache, hundreds of megabytes would go to disk at its final sync, and a charge committed on the
+// desk meanwhile waits for all of them: the file system writes a file's new blocks before any
+// later commit of its journal, and the charge's own sync needs such a commit.
+constexpr qint64 kWriteBackBytes = 4 << 20;
+// The page cache of the connection that checks a copy: the integrity check looks every row of a
+// table up in each of its indexes, and a cache smaller than those indexes reads the same pages from
+// the file again and again. Only the pages read are held, for the length of the check.
+constexpr const char* kCheckCache = "PRAGMA cache_size = -262144;";
 
 struct CloseDb {
     void operator()(sqlite3* db) const { sqlite3_close_v2(db); }
@@ -140,28 +150,49 @@ bool cancelled(const CopySteps& steps)
     return steps.cancelled && steps.cancelled->load();
 }
 
-// Copies every page of `source` (in its open transaction) into `target`, step by step.
-bool copyPages(sqlite3* source, sqlite3* target, const CopySteps& steps, QString& error)
+// Copies every page of `source` (in its open transaction) into `target` (the file `targetFile`),
+// step by step, writing what was copied to disk every few megabytes.
+bool copyPages(sqlite3* source, sqlite3* target, const QString& targetFile, const CopySteps& steps, QString& error)
 {
     sqlite3_backup* job = sqlite3_backup_init(target, "main", source, "main");
     if (!job) {
         error = errorOf(target, SQLITE_ERROR);
         return false;
     }
+    // Its own descriptor of the copy, only to ask for what was written to go to disk.
+    const int fd = ::open(QFile::encodeName(targetFile).constData(), O_RDONLY | O_CLOEXEC);
+    QList<QVariant> pageSize;
+    QString ignored;
+    const qint64 pageBytes = column(source, "PRAGMA page_size;", pageSize, ignored) && !pageSize.isEmpty()
+        ? std::max<qint64>(512, pageSize.first().toLongLong())
+        : 4096;
+    qint64 unsynced = 0;
     int rc = SQLITE_OK;
     int done = 0;
     while (rc == SQLITE_OK || rc == SQLITE_BUSY || rc == SQLITE_LOCKED) {
         if (cancelled(steps)) {
             sqlite3_backup_finish(job);
+            if (fd >= 0)
+                ::close(fd);
             error = QStringLiteral("the program was ending");
             return false;
         }
+        const int before = sqlite3_backup_remaining(job);
         rc = sqlite3_backup_step(job, steps.pagesPerStep);
-        if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED)
+        if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) {
             QThread::msleep(5);
-        else if (rc == SQLITE_OK && steps.afterStep)
+            continue;
+        }
+        unsynced += qint64(std::max(0, before - sqlite3_backup_remaining(job))) * pageBytes;
+        if (fd >= 0 && unsynced >= kWriteBackBytes) {
+            ::fdatasync(fd);
+            unsynced = 0;
+        }
+        if (rc == SQLITE_OK && steps.afterStep)
             steps.afterStep(++done);
     }
+    if (fd >= 0)
+        ::close(fd);
     const int finished = sqlite3_backup_finish(job);
     if (rc != SQLITE_DONE || finished != SQLITE_OK) {
         error = errorOf(target, rc != SQLITE_DONE ? rc : finished);
@@ -219,7 +250,11 @@ Result<BackupRecord> OnlineBackup::make(const QString& livePath, const QString& 
             return fail(copy.error());
         if (steps.running)
             steps.running(src);
-        if (!copyPages(src, copy->get(), steps, error))
+        // Synced here as it goes (see copyPages) and as a whole before it is checked: SQLite's own
+        // syncs of it would only repeat that.
+        if (!exec(copy->get(), "PRAGMA synchronous = OFF;", error))
+            return fail(error);
+        if (!copyPages(src, copy->get(), partial, steps, error))
             return fail(error);
         if (steps.running)
             steps.running(nullptr);
@@ -271,6 +306,8 @@ QString OnlineBackup::check(
     if (!opened)
         return opened.error();
     sqlite3* db = opened->get();
+    QString error;
+    (void)exec(db, kCheckCache, error);
     if (steps.running)
         steps.running(db);
     const auto done = [&](QString problem) {
@@ -278,7 +315,6 @@ QString OnlineBackup::check(
             steps.running(nullptr);
         return problem;
     };
-    QString error;
     QList<QVariant> integrity;
     if (!column(db, "PRAGMA integrity_check;", integrity, error))
         return done(error);
@@ -327,6 +363,7 @@ Status OnlineBackup::copyFile(const QString& from, const QString& to)
         return Status::failure(QStringLiteral("%1 cannot be written: %2").arg(partial, out.errorString()));
     out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     QByteArray buffer(1 << 20, Qt::Uninitialized);
+    qint64 unsynced = 0;
     for (;;) {
         const qint64 n = in.read(buffer.data(), buffer.size());
         if (n < 0 || (n > 0 && out.write(buffer.constData(), n) != n)) {
@@ -337,6 +374,12 @@ Status OnlineBackup::copyFile(const QString& from, const QString& to)
         }
         if (n == 0)
             break;
+        // To disk as it goes, like a new backup (see kWriteBackBytes).
+        unsynced += n;
+        if (unsynced >= kWriteBackBytes && out.flush()) {
+            ::fdatasync(out.handle());
+            unsynced = 0;
+        }
     }
     const bool flushed = out.flush() && ::fsync(out.handle()) == 0;
     out.close();

@@ -585,6 +585,15 @@ void TestBackup::restoreDrill()
     QCOMPARE(backups.first().kind, BackupKind::BeforeRestore);
     QVERIFY(!backups.first().verified);
     QVERIFY(backups.last().verified);
+    // That kept copy is whole on disk (its SHA-256 matches its record) but failed its check: a
+    // restore checks it again and refuses it, where a verified backup is trusted on its SHA-256.
+    QCOMPARE(OnlineBackup::sha256Of(backups.first().file), backups.first().digest);
+    t.clock().advance(std::chrono::minutes(5));
+    const Status damaged = restored(service, backups.first());
+    QVERIFY(!damaged);
+    QVERIFY2(damaged.error().contains(QStringLiteral("Nothing was changed")), qPrintable(damaged.error()));
+    QCOMPARE(quickCheck(live), QString());
+    QCOMPARE(rowsIn(live, "record"), made->rowCounts.value(QStringLiteral("record")));
 }
 
 void TestBackup::olderSchemaIsBackedUpBeforeUpgradeAndRestored()
