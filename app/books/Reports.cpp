@@ -735,6 +735,26 @@ std::pair<DateTime, DateTime> periodOf(QDate first, QDate last)
         DateTime::fromLocal(after.year(), after.month(), after.day())};
 }
 
+Status keepPastDays(sql::Connection& connection, QDate today, const std::atomic<bool>* cancelled)
+{
+    const auto earliest = connection.query(QStringLiteral(
+        "SELECT min(at) FROM (SELECT min(charged_at) AS at FROM charge_item "
+        "UNION ALL SELECT min(changed_at) FROM balance_change)"));
+    if (!earliest)
+        return Status::failure(earliest.error());
+    if (earliest->isEmpty() || !std::holds_alternative<qint64>(earliest->first().at(0)))
+        return {}; // no books yet
+    // From the first of its month: the days before the books began hold nothing, and with them the
+    // whole month is kept as one part.
+    QDate first = DateTime::fromSeconds(std::get<qint64>(earliest->first().at(0))).toQDateTime().date();
+    first = QDate(first.year(), first.month(), 1);
+    const QDate yesterday = today.addDays(-1);
+    if (!first.isValid() || first > yesterday)
+        return {};
+    const Result<PeriodReport> read = compute(connection, first, yesterday, cancelled, today);
+    return read ? Status() : Status::failure(read.error());
+}
+
 Result<PeriodReport> readPlain(sql::Connection& connection, QDate first, QDate last, const std::atomic<bool>* cancelled)
 {
     return readWhole(connection, first, last, cancelled);

@@ -34,6 +34,12 @@ inline constexpr int kBusiestCustomers = 10;
 Result<PeriodReport> compute(sql::Connection& connection, QDate first, QDate last,
     const std::atomic<bool>* cancelled = nullptr, QDate today = QDate());
 
+// Sums and keeps every whole past day and month of the books that is not kept yet (all of them
+// before `today`), so that the first report over a long period answers as quickly as the next one.
+// Off the UI thread, on a reading connection of the caller's; stops with "interrupted" when
+// `cancelled` is set. Nothing to do is not a failure.
+Status keepPastDays(sql::Connection& connection, QDate today, const std::atomic<bool>* cancelled = nullptr);
+
 // The same report read plainly, from every charge of the period (for comparison).
 Result<PeriodReport> readPlain(
     sql::Connection& connection, QDate first, QDate last, const std::atomic<bool>* cancelled = nullptr);

@@ -2,7 +2,9 @@
 
 #include "FontWarmUp.h"
 #include "backup/BackupService.h"
+#include "books/Reports.h"
 #include "db/LocalDatabase.h"
+#include "db/ReadWorker.h"
 #include "hub/HubCompletion.h"
 #include "shell/AppRoot.h"
 #include "shell/Navigator.h"
@@ -77,6 +79,23 @@ private:
     std::function<void()> m_work;
 };
 
+// A report over months or years reads the kept sums of its whole past days and months: the days
+// not kept yet are summed now, behind the backups on their low-priority worker, so that the
+// owner's first report over a long period answers as quickly as the next one. Stopped at exit.
+void keepReportSums(BackupService& backups, const QString& path, QDate today)
+{
+    backups.worker().post(nullptr, [path, today](const CopySteps& steps) -> std::function<void()> {
+        sql::Connection reading;
+        if (!ReadWorker::openReading(reading, path).isEmpty())
+            return {};
+        steps.running(reading.handle());
+        // A failure keeps nothing and costs nothing: the Reports page sums those days when asked.
+        (void)reports::keepPastDays(reading, today, steps.cancelled);
+        steps.running(nullptr);
+        return {};
+    });
+}
+
 } // namespace
 
 std::unique_ptr<Assembly> runEntry(QMainWindow& window, Assembly::Options options, FontWarmUp* fonts)
@@ -120,7 +139,10 @@ std::unique_ptr<Assembly> runEntry(QMainWindow& window, Assembly::Options option
     // and the daily backup is made when due.
     BackupService* backups = &app->backups();
     if (opened)
-        new AfterFirstPaint(&window, [backups] { backups->start(); });
+        new AfterFirstPaint(&window, [backups, ctx] {
+            backups->start();
+            keepReportSums(*backups, ctx->db().path(), ctx->clock().now().toQDateTime().date());
+        });
     // The keyring module loads with its first call: the kept sign-in is read once the window shows.
     new AfterFirstPaint(&window, [ctx] {
         ctx->resumeSignIn([ctx] {

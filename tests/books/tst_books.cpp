@@ -10,6 +10,7 @@
 #include "core/TimeOfDay.h"
 #include "db/LocalDatabase.h"
 #include "db/FaultHooks.h"
+#include "db/ReadWorker.h"
 #include "db/Records.h"
 #include "support/TestContext.h"
 
@@ -39,6 +40,7 @@ private slots:
     void writesDropTheKeptDaysTheyChange();
     void aReportWhosePartsCannotBeKeptIsReadAllTheSame();
     void anotherTimeZoneIsNotServedKeptParts();
+    void pastDaysAreKeptAheadOfTheFirstReport();
 };
 
 namespace {
@@ -680,6 +682,40 @@ void TestBooks::aReportWhosePartsCannotBeKeptIsReadAllTheSame()
     QCOMPARE(report.takings, 25.0);
     QCOMPARE(report.plays, 1);
     QVERIFY(keptParts(db).isEmpty());
+}
+
+// The days before today are summed ahead of any report, on a reading connection of their own:
+// whole past months as one part each, the other past days one by one, none left claimed, today
+// never; the report then reads them and stays the plain reading.
+void TestBooks::pastDaysAreKeptAheadOfTheFirstReport()
+{
+    test::TestContext t;
+    LocalDatabase& db = t.ctx().db();
+    sql::Connection reading;
+    const QString opened = ReadWorker::openReading(reading, db.path());
+    QVERIFY2(opened.isEmpty(), qPrintable(opened));
+    const QDate today(2026, 12, 18);
+    QVERIFY(reports::keepPastDays(reading, today).ok()); // no books yet: nothing to do
+    QVERIFY(keptParts(db).isEmpty());
+
+    Books books(db);
+    books.charge(DateTime::fromLocal(2026, 11, 3, 14, 0), 1, QStringLiteral("Ama"), 20.0);
+    books.charge(DateTime::fromLocal(2026, 12, 10, 23, 30), 2, QStringLiteral("Kofi"), 7.5);
+    books.charge(DateTime::fromLocal(2026, 12, 11, 0, 20), 2, QStringLiteral("Kofi"), 2.5);
+    books.charge(DateTime::fromLocal(2026, 12, 18, 9, 0), 3, QStringLiteral("Ama"), 5.0);
+    QVERIFY(reports::keepPastDays(reading, today).ok());
+    const QStringList kept = keptParts(db);
+    QVERIFY2(kept.contains(QStringLiteral("2026-11-01 month")), qPrintable(kept.join(QStringLiteral(", "))));
+    QVERIFY(hasPart(db, QDate(2026, 12, 10)));
+    QVERIFY(hasPart(db, QDate(2026, 12, 11)));
+    QVERIFY(!hasPart(db, today));
+    for (const QString& part : kept)
+        QVERIFY2(!part.endsWith(QLatin1String("claimed")), qPrintable(part));
+
+    PeriodReport report;
+    compareWithPlain(db, QDate(2026, 11, 1), today, today, &report);
+    QCOMPARE(report.takings, 35.0);
+    QCOMPARE(report.plays, 3);
 }
 
 // Days kept in one time zone are not served in another: their instants differ, and so do the
