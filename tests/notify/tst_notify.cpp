@@ -323,18 +323,15 @@ void TestNotify::notificationWithoutServiceFails()
     if (!onPrivateBus())
         QSKIP("needs a private session bus: run through tests/support/run-isolated.sh");
     TestContext tc;
-    QElapsedTimer clock;
-    clock.start();
     std::optional<Status> answer;
     tc.ctx().notifyDesktop(QStringLiteral("Console Booked"), QStringLiteral("Ama just booked PS5 - 1"), nullptr,
                            [&](Status s) { answer = s; });
     QVERIFY(!answer); // never answered on the spot: the UI thread does not wait for the bus
-    QTRY_VERIFY(answer.has_value());
+    QTRY_VERIFY_WITH_TIMEOUT(answer.has_value(), 30000);
     QVERIFY(!answer->ok());
+    // The bus's own answer that nobody serves notifications, not the call's timeout (NoReply) after
+    // waiting for nothing: the error's name tells which, however loaded the machine.
     QVERIFY2(answer->error().contains(QStringLiteral("ServiceUnknown")), qPrintable(answer->error()));
-    // The bus says at once that nobody serves notifications: no wait for the call's 5 s timeout
-    // (which a loaded machine may stretch, so the bound is generous).
-    QVERIFY2(clock.elapsed() < 4900, qPrintable(QString::number(clock.elapsed())));
 
     // A caller that went away meanwhile is not called back.
     bool called = false;
